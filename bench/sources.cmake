@@ -1,0 +1,1 @@
+# One line per benchmark target: vantro_add_bench(<name> <files...>)

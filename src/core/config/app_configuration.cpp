@@ -1,0 +1,7 @@
+#include "core/config/app_configuration.h"
+
+AppConfiguration &AppConfiguration::shared()
+{
+    static AppConfiguration instance;
+    return instance;
+}

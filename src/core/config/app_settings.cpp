@@ -1,0 +1,163 @@
+#include "core/config/app_settings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+QString defaultDatabaseDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString describe(const QString &key, const QString &value, const QString &rule)
+{
+    return QStringLiteral("Setting \"%1\" %2 (got \"%3\")").arg(key, rule, value);
+}
+
+bool isWebAddress(const QString &value, bool httpsOnly)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return httpsOnly ? scheme == u"https" : (scheme == u"http" || scheme == u"https");
+}
+
+void requireWebAddress(const QString &key, const QString &value, bool httpsOnly = false)
+{
+    if (!isWebAddress(value, httpsOnly)) {
+        const QString rule = httpsOnly ? QStringLiteral("must be an https address")
+                                       : QStringLiteral("must be an http or https address");
+        throw SettingsError(describe(key, value, rule).toStdString());
+    }
+}
+
+void requireNotBlank(const QString &key, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        throw SettingsError(describe(key, value, QStringLiteral("must not be empty")).toStdString());
+}
+
+} // namespace
+
+const QList<AppSettings::KeyInfo> &AppSettings::keys()
+{
+    static const QList<KeyInfo> all = [] {
+        QList<KeyInfo> list;
+        const auto add = [&list](const char *key, const char *description, const QString &defaultValue) {
+            const QString k = QString::fromLatin1(key);
+            list.append({k, QStringLiteral("VANTRO_") + k.toUpper(), QString(k).replace(u'_', u'-'),
+                         QString::fromLatin1(description), defaultValue});
+        };
+        add("api_base_url", "Backend base address, ending in /api/v1",
+            QStringLiteral("https://api.vantro.app/api/v1"));
+        add("probe_url_1", "First reachability probe address", QStringLiteral("https://www.google.com/generate_204"));
+        add("probe_url_2", "Second reachability probe address", QStringLiteral("https://one.one.one.one/"));
+        add("probe_url_3", "Third reachability probe address", QStringLiteral("https://www.msftconnecttest.com/connecttest.txt"));
+        add("avatar_url", "Placeholder picture of the signed-in user",
+            QStringLiteral("https://api.vantro.app/static/avatar-placeholder.png"));
+        add("support_phone", "Support telephone number", QStringLiteral("+962 6 500 0100"));
+        add("support_whatsapp_number", "Support messaging number", QStringLiteral("+962 79 000 0100"));
+        add("support_email", "Support e-mail address", QStringLiteral("support@vantro.app"));
+        add("support_instagram_handle", "Photo-network handle", QStringLiteral("@vantro.pos"));
+        add("support_facebook_name", "Social page name", QStringLiteral("Vantro POS"));
+        add("support_instagram_url", "Photo-network page address", QStringLiteral("https://www.instagram.com/vantro.pos"));
+        add("support_facebook_url", "Social page address", QStringLiteral("https://www.facebook.com/vantro.pos"));
+        add("database_dir", "Folder of the local database file", QString());
+        add("log_level", "debug, info, warning, error or off", QStringLiteral("warning"));
+        return list;
+    }();
+    return all;
+}
+
+AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const QProcessEnvironment &env,
+                                 const QHash<QString, QString> &commandLine)
+{
+    QHash<QString, QString> v;
+    for (const KeyInfo &info : keys()) {
+        QString value = info.defaultValue;
+        if (iniValues.contains(info.key))
+            value = iniValues.value(info.key);
+        if (env.contains(info.envName))
+            value = env.value(info.envName);
+        if (commandLine.contains(info.key))
+            value = commandLine.value(info.key);
+        v.insert(info.key, value.trimmed());
+    }
+    for (auto it = commandLine.cbegin(); it != commandLine.cend(); ++it) {
+        if (!v.contains(it.key()))
+            throw SettingsError(QStringLiteral("Unknown setting \"%1\"").arg(it.key()).toStdString());
+    }
+
+    AppSettings s;
+    s.apiBaseUrl = v.value(QStringLiteral("api_base_url"));
+    {
+        QString path = s.apiBaseUrl;
+        while (path.endsWith(u'/'))
+            path.chop(1);
+        if (!isWebAddress(s.apiBaseUrl, false) || !path.endsWith(u"/api/v1"))
+            throw SettingsError(describe(QStringLiteral("api_base_url"), s.apiBaseUrl,
+                                         QStringLiteral("must be an http or https address ending in \"/api/v1\""))
+                                    .toStdString());
+    }
+    for (const char *key : {"probe_url_1", "probe_url_2", "probe_url_3"}) {
+        const QString k = QString::fromLatin1(key);
+        requireWebAddress(k, v.value(k));
+        s.probeUrls.append(v.value(k));
+    }
+    s.avatarUrl = v.value(QStringLiteral("avatar_url"));
+    requireWebAddress(QStringLiteral("avatar_url"), s.avatarUrl);
+
+    s.supportPhone = v.value(QStringLiteral("support_phone"));
+    s.supportWhatsappNumber = v.value(QStringLiteral("support_whatsapp_number"));
+    s.supportEmail = v.value(QStringLiteral("support_email"));
+    s.supportInstagramHandle = v.value(QStringLiteral("support_instagram_handle"));
+    s.supportFacebookName = v.value(QStringLiteral("support_facebook_name"));
+    for (const char *key : {"support_phone", "support_whatsapp_number", "support_email",
+                            "support_instagram_handle", "support_facebook_name"})
+        requireNotBlank(QString::fromLatin1(key), v.value(QString::fromLatin1(key)));
+    s.supportInstagramUrl = v.value(QStringLiteral("support_instagram_url"));
+    s.supportFacebookUrl = v.value(QStringLiteral("support_facebook_url"));
+    requireWebAddress(QStringLiteral("support_instagram_url"), s.supportInstagramUrl, true);
+    requireWebAddress(QStringLiteral("support_facebook_url"), s.supportFacebookUrl, true);
+
+    s.databaseDir = v.value(QStringLiteral("database_dir"));
+    if (s.databaseDir.isEmpty())
+        s.databaseDir = defaultDatabaseDir();
+    if (QFileInfo(s.databaseDir).isRelative())
+        throw SettingsError(describe(QStringLiteral("database_dir"), s.databaseDir,
+                                     QStringLiteral("must be an absolute folder path"))
+                                .toStdString());
+
+    s.logLevel = v.value(QStringLiteral("log_level")).toLower();
+    static const QStringList levels{QStringLiteral("debug"), QStringLiteral("info"), QStringLiteral("warning"),
+                                    QStringLiteral("error"), QStringLiteral("off")};
+    if (!levels.contains(s.logLevel))
+        throw SettingsError(describe(QStringLiteral("log_level"), s.logLevel,
+                                     QStringLiteral("must be one of debug, info, warning, error, off"))
+                                .toStdString());
+    return s;
+}
+
+QHash<QString, QString> AppSettings::readIniFile(const QString &path)
+{
+    QHash<QString, QString> values;
+    if (!QFileInfo::exists(path))
+        return values;
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        throw SettingsError(QStringLiteral("Cannot read the settings file \"%1\"").arg(path).toStdString());
+    for (const KeyInfo &info : keys()) {
+        if (ini.contains(info.key))
+            values.insert(info.key, ini.value(info.key).toString());
+    }
+    return values;
+}
+
+QString AppSettings::defaultIniPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/vantro.ini");
+}

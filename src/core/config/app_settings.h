@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// A setting that was refused; the message names the key.
+class SettingsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Start-up settings. Sources, lowest priority first: built-in defaults, the INI file,
+// environment variables (VANTRO_<KEY>), command-line options (--<key-with-dashes>).
+struct AppSettings
+{
+    QString apiBaseUrl;
+    QStringList probeUrls; // always three
+    QString avatarUrl;
+    QString supportPhone;
+    QString supportWhatsappNumber;
+    QString supportEmail;
+    QString supportInstagramHandle;
+    QString supportFacebookName;
+    QString supportInstagramUrl;
+    QString supportFacebookUrl;
+    QString databaseDir;
+    QString logLevel;
+
+    struct KeyInfo
+    {
+        QString key;         // INI key, e.g. "api_base_url"
+        QString envName;     // e.g. "VANTRO_API_BASE_URL"
+        QString optionName;  // e.g. "api-base-url"
+        QString description;
+        QString defaultValue;
+    };
+    static const QList<KeyInfo> &keys();
+
+    // Merges the sources and validates every value; throws SettingsError naming the first bad key.
+    static AppSettings resolve(const QHash<QString, QString> &iniValues, const QProcessEnvironment &env,
+                               const QHash<QString, QString> &commandLine);
+
+    // Reads the known keys of an INI file; a missing file gives no values, an unreadable one throws.
+    static QHash<QString, QString> readIniFile(const QString &path);
+
+    // Where the INI file is looked for when no --config option is given.
+    static QString defaultIniPath();
+};

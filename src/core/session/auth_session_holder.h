@@ -1,0 +1,55 @@
+#pragma once
+
+#include "domain/entities/branch_entity.h"
+#include "domain/entities/channel_entity.h"
+#include "domain/entities/login_entity.h"
+#include "domain/entities/payment_method_entity.h"
+#include "domain/entities/printer_entity.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What the signed-in session needs beyond the bearer token. Memory only: a restart starts empty.
+// One instance per process, owned by the composition root and handed to its users.
+class AuthSessionHolder
+{
+public:
+    void setSession(const LoginEntity &login, const BranchSelectionEntity &branch);
+    void setPermissions(const QSet<QString> &permissions);
+    void setChannels(const QList<ChannelEntity> &channels);
+    void setPaymentMethods(const QList<PaymentMethodEntity> &methods);
+    void setPrinters(const QList<PrinterEntity> &printers);
+    void clear();
+
+    const std::optional<LoginEntity> &login() const { return m_login; }
+    const std::optional<BranchSelectionEntity> &branch() const { return m_branch; }
+    const QSet<QString> &permissions() const { return m_permissions; }
+    const QList<ChannelEntity> &channels() const { return m_channels; }
+    const QList<PaymentMethodEntity> &paymentMethods() const { return m_paymentMethods; }
+    const QList<PrinterEntity> &printers() const { return m_printers; }
+
+    // Active channels in stored order.
+    QList<ChannelEntity> activeChannels() const;
+    // Active methods with a non-blank name, by sort order (ties keep stored order).
+    QList<PaymentMethodEntity> activePaymentMethods() const;
+    bool hasPermission(const QString &permission) const;
+    // Whether any discount permission is held: from the list, or custom.
+    bool hasAnyPermission() const;
+
+private:
+    std::optional<LoginEntity> m_login;
+    std::optional<BranchSelectionEntity> m_branch;
+    QSet<QString> m_permissions;
+    QList<ChannelEntity> m_channels;
+    QList<PaymentMethodEntity> m_paymentMethods;
+    QList<PrinterEntity> m_printers;
+};
+
+namespace Permissions {
+inline const QString overridePrice = QStringLiteral("sales.override_price");
+inline const QString discountsFromList = QStringLiteral("sales.discounts.apply_from_list");
+inline const QString discountsCustom = QStringLiteral("sales.discounts.apply_custom");
+} // namespace Permissions

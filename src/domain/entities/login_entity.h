@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct AuthUserEntity
+{
+    QString name;
+
+    friend bool operator==(const AuthUserEntity &, const AuthUserEntity &) = default;
+};
+
+// What the client keeps of a login. Refresh token and expiry are dropped: nothing refreshes a token.
+struct LoginEntity
+{
+    bool requiresDeviceRegistration = false;
+    QString accessToken;
+    AuthUserEntity user;
+    std::optional<int> branchId;
+    std::optional<QString> branchName;
+
+    friend bool operator==(const LoginEntity &, const LoginEntity &) = default;
+};

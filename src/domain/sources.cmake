@@ -1,0 +1,3 @@
+target_sources(vantro_logic PRIVATE
+  domain/orders/daily_order_number.cpp
+)
