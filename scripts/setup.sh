@@ -44,3 +44,8 @@ if ! ls "$FONT_DIR"/*.ttf >/dev/null 2>&1; then
   rm -rf "$tmp"
   ls "$FONT_DIR"/*.ttf >/dev/null
 fi
+
+# The demo backend's own needs (test peers from npm, ...).
+if [ -x server/scripts/setup.sh ]; then
+  server/scripts/setup.sh
+fi

@@ -1,2 +1,3 @@
 target_sources(vantro_logic PRIVATE
+  core/localization/app_language.cpp
 )

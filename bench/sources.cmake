@@ -1,1 +1,0 @@
-# One line per benchmark target: vantro_add_bench(<name> <files...>)

@@ -1,0 +1,2 @@
+target_sources(vantro_logic PRIVATE
+)
