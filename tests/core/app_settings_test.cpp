@@ -30,6 +30,7 @@ TEST(AppSettingsTest, DefaultsAreValid)
     EXPECT_EQ(s.probeUrls.size(), 3);
     EXPECT_FALSE(s.databaseDir.isEmpty());
     EXPECT_EQ(s.logLevel, QStringLiteral("warning"));
+    EXPECT_EQ(s.requestTimeoutSeconds, 30);
 }
 
 TEST(AppSettingsTest, LaterSourcesWin)
@@ -77,6 +78,9 @@ TEST(AppSettingsTest, BadValuesAreRefusedNamingTheKey)
         {"support_phone", "  ", "Setting \"support_phone\""},
         {"database_dir", "relative/dir", "Setting \"database_dir\""},
         {"log_level", "loud", "Setting \"log_level\""},
+        {"request_timeout_seconds", "0", "Setting \"request_timeout_seconds\""},
+        {"request_timeout_seconds", "12s", "Setting \"request_timeout_seconds\""},
+        {"request_timeout_seconds", "600", "accepted"},
         {"no_such_key", "x", "Unknown setting \"no_such_key\""},
     };
     for (const Case &c : cases) {

@@ -68,6 +68,7 @@ const QList<AppSettings::KeyInfo> &AppSettings::keys()
         add("support_facebook_url", "Social page address", QStringLiteral("https://www.facebook.com/vantro.pos"));
         add("database_dir", "Folder of the local database file", QString());
         add("log_level", "debug, info, warning, error or off", QStringLiteral("warning"));
+        add("request_timeout_seconds", "Seconds a backend request may take (1 to 600)", QStringLiteral("30"));
         return list;
     }();
     return all;
@@ -138,6 +139,14 @@ AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const
     if (!levels.contains(s.logLevel))
         throw SettingsError(describe(QStringLiteral("log_level"), s.logLevel,
                                      QStringLiteral("must be one of debug, info, warning, error, off"))
+                                .toStdString());
+
+    bool isNumber = false;
+    const QString timeout = v.value(QStringLiteral("request_timeout_seconds"));
+    s.requestTimeoutSeconds = timeout.toInt(&isNumber);
+    if (!isNumber || s.requestTimeoutSeconds < 1 || s.requestTimeoutSeconds > 600)
+        throw SettingsError(describe(QStringLiteral("request_timeout_seconds"), timeout,
+                                     QStringLiteral("must be a whole number of seconds from 1 to 600"))
                                 .toStdString());
     return s;
 }

@@ -30,6 +30,7 @@ struct AppSettings
     QString supportFacebookUrl;
     QString databaseDir;
     QString logLevel;
+    int requestTimeoutSeconds = 30; // a backend that never answers must not freeze the till
 
     struct KeyInfo
     {
