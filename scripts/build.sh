@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-# Build folders share one compiler cache.
+# Build folders and clones share one compiler cache (paths are made relative to the checkout).
 export CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -3,7 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.deps/ccache}"
 scripts/build.sh build/run -DVANTRO_BUILD_BENCH=OFF
 
 if [ ! -x build/run/server/vantro_demo_server ]; then

@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.deps/ccache}"
 jobs=$(nproc)
 
 echo "== build (warnings as errors)"
