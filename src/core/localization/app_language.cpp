@@ -35,7 +35,8 @@ QString AppLanguage::canonicalLanguageCode(const QString &languageCode)
         {QStringLiteral("mo"), QStringLiteral("ro")}, {QStringLiteral("sh"), QStringLiteral("sr")},
         {QStringLiteral("tl"), QStringLiteral("fil")},
     };
-    const QString code = languageCode.trimmed().toLower();
+    // Operating systems report "ar_JO" or "ar-EG"; only the language part counts.
+    const QString code = languageCode.trimmed().section(u'-', 0, 0).section(u'_', 0, 0).toLower();
     return deprecated.value(code, code);
 }
 

@@ -16,9 +16,10 @@ public:
     static void sync(const QLocale &locale);
     static void sync(const QString &languageCode);
 
-    // "ar" stays "ar"; every other code (after mapping deprecated codes) becomes "en".
+    // "ar" stays "ar"; every other code (after mapping deprecated codes) becomes "en". A country
+    // part ("ar_JO", "ar-EG") is ignored.
     static QString normalize(const QString &languageCode);
-    // Deprecated ISO 639 codes to their current form: iw -> he, in -> id, ...
+    // The lower-case language part, deprecated ISO 639 codes in their current form: iw -> he, ...
     static QString canonicalLanguageCode(const QString &languageCode);
 
     // Seam: where the operating system's language code comes from. Tests replace it; an empty
