@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Builds and starts the product against the demo backend on this machine.
+# Builds and starts the product against the demo backend on this machine (127.0.0.1 only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build/run -DVANTRO_BUILD_BENCH=OFF
 
-if [ ! -x build/run/server/vantro_demo_server ]; then
-  echo "run: the demo backend is not built yet; starting the client on its own."
-fi
-exec build/run/src/vantro "$@"
+port=${VANTRO_DEMO_PORT:-8080}
+server/scripts/run_demo.sh build/run --port "$port" &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT INT TERM
+
+for _ in $(seq 1 100); do
+  curl -fsS -o /dev/null "http://127.0.0.1:$port/api/v1/system/configuration" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "run: the demo backend did not start" >&2; exit 1; }
+  sleep 0.2
+done
+
+export VANTRO_API_BASE_URL="http://127.0.0.1:$port/api/v1"
+export VANTRO_PROBE_URL_1="http://127.0.0.1:$port/"
+export VANTRO_PROBE_URL_2="http://127.0.0.1:$port/"
+export VANTRO_PROBE_URL_3="http://127.0.0.1:$port/"
+build/run/src/vantro "$@" || true
+
+echo "run: the demo backend keeps running on http://127.0.0.1:$port until Ctrl+C."
+wait "$server_pid"

@@ -1,0 +1,1 @@
+vantro_add_bench(database_bench database_bench.cpp)
