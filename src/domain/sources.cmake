@@ -1,3 +1,20 @@
 target_sources(vantro_logic PRIVATE
   domain/orders/daily_order_number.cpp
+  domain/barcode/barcode_wedge_buffer.cpp
+  domain/barcode/pos_shortcut.cpp
+  domain/cart/cart_line_entity.cpp
+  domain/cart/menu_state.cpp
+  domain/cart/selected_topping_entity.cpp
+  domain/catalog/category_color.cpp
+  domain/catalog/category_tree.cpp
+  domain/catalog/menu_category_entity.cpp
+  domain/catalog/menu_product_entity.cpp
+  domain/catalog/product_search_index.cpp
+  domain/catalog/product_topping_entity.cpp
+  domain/catalog/product_variant_entity.cpp
+  domain/entities/discount_entity.cpp
+  domain/entities/held_order_entity.cpp
+  domain/pricing/applied_discount.cpp
+  domain/pricing/order_tax_calculator.cpp
+  domain/pricing/tax_pricing_mode.cpp
 )

@@ -1,0 +1,1 @@
+vantro_add_bench(domain_bench domain_bench.cpp catalog_generator.cpp)

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "domain/cart/cart_line_entity.h"
+#include "domain/cart/cart_product_match.h"
+#include "domain/catalog/category_tree.h"
+#include "domain/catalog/menu_catalog_entity.h"
+#include "domain/catalog/menu_category_entity.h"
+#include "domain/catalog/menu_product_entity.h"
+#include "domain/entities/held_order_entity.h"
+#include "core/network/request_status.h"
+#include "domain/pricing/applied_discount.h"
+#include "domain/pricing/tax_pricing_mode.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ProductSearchIndex;
+
+// The fields a MenuState copy replaces; a field left out keeps its value. An optional field is
+// emptied only through its clear flag, which wins over a value passed with it.
+struct MenuStatePatch
+{
+    std::optional<RequestStatus> status{};
+    std::optional<MenuCatalogEntity> catalog{};
+    std::optional<QList<MenuProductEntity>> products{};
+    std::optional<QList<CartLineEntity>> cart{};
+    std::optional<QList<HeldOrderEntity>> heldOrders{};
+    std::optional<QList<HeldOrderEntity>> onHoldOrders{};
+    std::optional<QList<int>> categoryPath{};
+    std::optional<int> selectedCategoryId{};
+    std::optional<int> selectedChannelId{};
+    std::optional<QString> menuQuery{};
+    std::optional<bool> favoritesOnly{};
+    std::optional<AppliedDiscount> appliedDiscount{};
+    std::optional<bool> isPlacingOrder{};
+    std::optional<QString> errorMessage{};
+    bool clearCategoryNavigation = false; // the path only, not the selected category
+    bool clearSelectedCategoryId = false;
+    bool clearSelectedChannelId = false;
+    bool clearErrorMessage = false;
+};
+
+// The order screen's state. Replace it whole through copyWith; the derived values are computed
+// on demand from the fields.
+class MenuState
+{
+public:
+    RequestStatus status = RequestStatus::init;
+    std::optional<MenuCatalogEntity> catalog{};
+    QList<MenuProductEntity> products{};
+    QList<CartLineEntity> cart{};
+    QList<HeldOrderEntity> heldOrders{};   // saved orders
+    QList<HeldOrderEntity> onHoldOrders{}; // held orders
+    QList<int> categoryPath{};             // categories entered, top level first
+    std::optional<int> selectedCategoryId{};
+    std::optional<int> selectedChannelId{};
+    QString menuQuery{};
+    bool favoritesOnly = false;
+    AppliedDiscount appliedDiscount{};
+    bool isPlacingOrder = false;
+    std::optional<QString> errorMessage{};
+
+    MenuState copyWith(const MenuStatePatch &patch) const;
+
+    TaxPricingMode taxPricingMode() const;
+
+    CategoryTree categoryTree() const;
+    std::optional<int> currentParentId() const;
+    QList<MenuCategoryEntity> visibleCategories() const;
+    QList<MenuCategoryEntity> breadcrumbCategories() const;
+
+    // The menu grid.
+    QList<MenuProductEntity> filteredProducts() const;
+    QList<MenuProductEntity> cartSearchSuggestions(const QString &text, qsizetype limit = 8) const;
+    // What Enter in the cart search, or a scanned code, adds.
+    std::optional<CartProductMatch> resolveCartSearchProduct(const QString &text) const;
+
+    bool isMiscCatalogProduct(const MenuProductEntity &product) const;
+    std::optional<MenuProductEntity> miscItemProduct() const;
+    bool queryTargetsMiscItem(const QString &text) const;
+
+private:
+    std::optional<QSet<int>> productScopeCategoryIds() const;
+    std::shared_ptr<const ProductSearchIndex> searchIndex() const;
+    bool isMiscAt(const ProductSearchIndex &index, qsizetype position) const;
+    bool isAvailableAt(const ProductSearchIndex &index, qsizetype position) const;
+
+    // Built by copyWith whenever `products` is replaced; ignored when it no longer matches them.
+    std::shared_ptr<const ProductSearchIndex> m_searchIndex;
+};
