@@ -5,7 +5,6 @@
 #include "domain/catalog/product_search_index.h"
 #include "domain/pricing/order_tax_calculator.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -137,14 +136,3 @@ void BM_CalculateHundredLines(benchmark::State &state, TaxPricingMode mode)
 BENCHMARK_CAPTURE(BM_CalculateHundredLines, exclusive, TaxPricingMode::exclusive)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CalculateHundredLines, inclusive, TaxPricingMode::inclusive)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
