@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder. Usage: scripts/build.sh <dir> [cmake options...]
+# Configures and builds one build folder. Usage: [BUILD_TARGETS="a b"] scripts/build.sh <dir> [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
@@ -8,4 +8,6 @@ shift
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+# BUILD_TARGETS limits the build to the named targets.
+# shellcheck disable=SC2086
+cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

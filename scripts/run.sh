@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build/run -DVANTRO_BUILD_BENCH=OFF
+BUILD_TARGETS="vantro vantro_demo_server vantro_printer_sim" scripts/build.sh build/run -DVANTRO_BUILD_BENCH=OFF
 
 port=${VANTRO_DEMO_PORT:-8080}
 server/scripts/run_demo.sh build/run --port "$port" &

@@ -81,7 +81,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vantro"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Vantro"));
     QCoreApplication::setApplicationVersion(AppVersion::installedVersion());
     QTextStream err(stderr);
 
