@@ -1,0 +1,40 @@
+#include "data/datasources/api_orders_remote_data_source.h"
+
+#include "core/network/remote_api_exception.h"
+#include "data/core/dto/bulk_place_orders_data.h"
+#include "data/core/network/api_exception_mapper.h"
+
+QCoro::Task<QList<BulkPlaceOrderResult>> ApiOrdersRemoteDataSource::placeOrdersBulk(QList<KeyedPlaceOrderRequest> orders)
+{
+    QList<BulkPlaceOrderResult> results;
+    if (orders.isEmpty())
+        co_return results;
+
+    Json elements = Json::array();
+    for (const auto &[key, request] : orders)
+        elements.push_back(request.toBulkJson(key));
+    Json body = Json::object();
+    body["orders"] = std::move(elements);
+
+    const auto response = co_await ApiExceptionMapper::guard(m_api.placeOrdersBulk(std::move(body)));
+    const BulkPlaceOrdersData data = BulkPlaceOrdersData::fromJson(response.requireData());
+    for (const BulkPlaceOrderResultDto &dto : data.results) {
+        BulkPlaceOrderResult result{dto.success, dto.status, std::nullopt, dto.message};
+        if (dto.order)
+            result.order = dto.order->toEntity();
+        results.append(std::move(result));
+    }
+    co_return results;
+}
+
+QCoro::Task<PlacedOrderEntity> ApiOrdersRemoteDataSource::placeLiveOrder(QString idempotencyKey, PlaceOrderRequest request)
+{
+    QList<KeyedPlaceOrderRequest> orders{{idempotencyKey, request}};
+    const QList<BulkPlaceOrderResult> results = co_await placeOrdersBulk(std::move(orders));
+    if (results.isEmpty())
+        throw RemoteApiException(0, QStringLiteral("Order was not processed."));
+    const BulkPlaceOrderResult &first = results.first();
+    if (first.success && first.order)
+        co_return PlacedOrderEntity(*first.order);
+    throw RemoteApiException(first.status, first.message);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/core/api/orders_api.h"
+#include "data/datasources/orders_remote_data_source.h"
+
+// Orders go out through the bulk endpoint; a live order is a bulk call of one. A refused envelope
+// is RemoteApiException with status 0; ApiException is mapped, other failures pass unchanged.
+class ApiOrdersRemoteDataSource : public OrdersRemoteDataSource
+{
+public:
+    explicit ApiOrdersRemoteDataSource(OrdersApi api) : m_api(api) {}
+
+    // Results in answer order; an empty list sends nothing.
+    QCoro::Task<QList<BulkPlaceOrderResult>> placeOrdersBulk(QList<KeyedPlaceOrderRequest> orders) override;
+    // The placed order, or RemoteApiException with the first result's status and message (status 0
+    // and "Order was not processed." when there is no result at all).
+    QCoro::Task<PlacedOrderEntity> placeLiveOrder(QString idempotencyKey, PlaceOrderRequest request) override;
+
+private:
+    OrdersApi m_api;
+};

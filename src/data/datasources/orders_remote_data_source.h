@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/core/dto/place_order_request.h"
+#include "domain/entities/placed_order_entity.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// What the backend said about one order of a bulk call.
+struct BulkPlaceOrderResult
+{
+    bool success = false;
+    int status = 0;
+    std::optional<PlacedOrderEntity> order;
+    std::optional<QString> message;
+};
+
+// (idempotency key, request)
+using KeyedPlaceOrderRequest = std::pair<QString, PlaceOrderRequest>;
+
+class OrdersRemoteDataSource
+{
+public:
+    virtual ~OrdersRemoteDataSource() = default;
+    virtual QCoro::Task<QList<BulkPlaceOrderResult>> placeOrdersBulk(QList<KeyedPlaceOrderRequest> orders) = 0;
+    virtual QCoro::Task<PlacedOrderEntity> placeLiveOrder(QString idempotencyKey, PlaceOrderRequest request) = 0;
+};
