@@ -1,4 +1,4 @@
-#include "api_test_env.h"
+#include "support/api_test_env.h"
 
 #include "data/core/api/api_endpoints.h"
 

@@ -1,4 +1,4 @@
-#include "api_test_env.h"
+#include "support/api_test_env.h"
 
 #include "core/network/connectivity_monitor.h"
 #include "core/network/internet_connectivity_service.h"

@@ -1,4 +1,4 @@
-#include "api_test_env.h"
+#include "support/api_test_env.h"
 
 #include "core/network/no_internet_exception.h"
 #include "data/datasources/api_auth_remote_data_source.h"
@@ -19,22 +19,11 @@
 #include <gtest/gtest.h>
 
 using test::ApiTestEnv;
+using test::remoteFailure;
 using test::HttpFixtureServer;
 using Response = HttpFixtureServer::Response;
 
 namespace {
-
-template<typename T>
-RemoteApiException remoteFailure(QCoro::Task<T> task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const RemoteApiException &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no RemoteApiException";
-    return RemoteApiException(-1, std::nullopt);
-}
 
 struct ConfigFixture
 {

@@ -1,4 +1,4 @@
-#include "api_test_env.h"
+#include "support/api_test_env.h"
 
 #include "core/network/no_internet_exception.h"
 #include "core/no_internet/no_internet_controller.h"
@@ -14,24 +14,13 @@
 #include <gtest/gtest.h>
 
 using test::ApiTestEnv;
+using test::remoteFailure;
 using test::HttpFixtureServer;
 using Response = HttpFixtureServer::Response;
 
 namespace {
 
 const QByteArray bulkPath = "/api/v1/orders/bulk";
-
-template<typename T>
-RemoteApiException remoteFailure(QCoro::Task<T> task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const RemoteApiException &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no RemoteApiException";
-    return RemoteApiException(-1, std::nullopt);
-}
 
 PlaceOrderRequest cashOrder(double total)
 {

@@ -1,4 +1,4 @@
-#include "api_test_env.h"
+#include "support/api_test_env.h"
 
 #include "core/config/app_version.h"
 #include "core/localization/app_language.h"

@@ -5,8 +5,11 @@
 #include "core/network/connection_checker.h"
 #include "data/core/api/api_client_provider.h"
 #include "data/core/api/api_request_context.h"
+#include "core/network/remote_api_exception.h"
 #include "support/await.h"
 #include "support/http_fixture_server.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -24,6 +27,19 @@ void prepareRequestGlobals();
 
 QList<QUrl> probeUrls(const HttpFixtureServer &server);
 QList<QUrl> unreachableProbeUrls();
+
+// The RemoteApiException the task fails with; records a test failure when it fails otherwise or not at all.
+template<typename T>
+RemoteApiException remoteFailure(QCoro::Task<T> task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (const RemoteApiException &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no RemoteApiException";
+    return RemoteApiException(-1, std::nullopt);
+}
 
 // A backend and probe endpoints on loopback with the whole client stack over them.
 struct ApiTestEnv
