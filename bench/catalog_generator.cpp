@@ -3,6 +3,8 @@
 #include "domain/catalog/category_color.h"
 
 #include <array>
+#include <cmath>
+#include <string>
 
 namespace {
 constexpr int kTopCount = 8;
@@ -189,4 +191,167 @@ MenuCatalogEntity generateCatalog(const CatalogRecipe &recipe)
         catalog.products.append(product);
     }
     return catalog;
+}
+
+namespace {
+
+void appendText(std::string &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xF];
+            out += hex[c & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendNames(std::string &out, const QString &ar, const QString &en)
+{
+    out += "{\"ar\":";
+    appendText(out, ar);
+    out += ",\"en\":";
+    appendText(out, en);
+    out += '}';
+}
+
+void appendPrice(std::string &out, double price)
+{
+    const long long cents = std::llround(price * 100.0);
+    const long long fraction = cents % 100;
+    out += '"';
+    out += std::to_string(cents / 100);
+    out += fraction < 10 ? ".0" : ".";
+    out += std::to_string(fraction);
+    out += '"';
+}
+
+void appendOptionalText(std::string &out, const std::optional<QString> &text)
+{
+    if (text)
+        appendText(out, *text);
+    else
+        out += "null";
+}
+
+} // namespace
+
+QByteArray generateSyncAnswer(const MenuCatalogEntity &catalog, const QString &cursor)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(catalog.products.size()) * 2600 + 65536);
+    out += "{\"success\":true,\"message\":\"OK\",\"data\":{\"syncCompletedAt\":";
+    appendText(out, cursor);
+    out += ",\"branchChanged\":false,\"activeBranchId\":1,\"taxPricingMode\":";
+    out += catalog.taxPricingMode == TaxPricingMode::inclusive ? "\"inclusive\"" : "\"exclusive\"";
+    out += ",\"miscItemEnabled\":";
+    out += catalog.miscItemEnabled ? "true" : "false";
+    out += ",\"miscItemProductId\":";
+    out += catalog.miscItemProductId ? std::to_string(*catalog.miscItemProductId) : std::string("null");
+
+    out += ",\"categories\":{\"created\":[";
+    for (qsizetype i = 0; i < catalog.categories.size(); ++i) {
+        const MenuCategoryEntity &category = catalog.categories.at(i);
+        out += i ? ",{\"id\":" : "{\"id\":";
+        out += std::to_string(category.id);
+        out += ",\"parentId\":";
+        out += category.parentId ? std::to_string(*category.parentId) : std::string("null");
+        out += ",\"name\":";
+        appendNames(out, category.nameAr, category.nameEn);
+        out += ",\"sortOrder\":";
+        out += std::to_string(category.sortOrder);
+        out += '}';
+    }
+    out += "],\"updated\":[],\"deleted\":[]}";
+
+    out += ",\"products\":{\"created\":[";
+    std::string favorites;
+    for (qsizetype i = 0; i < catalog.products.size(); ++i) {
+        const MenuProductEntity &product = catalog.products.at(i);
+        if (product.isFavorite) {
+            if (!favorites.empty())
+                favorites += ',';
+            favorites += std::to_string(product.id);
+        }
+        out += i ? ",{\"id\":" : "{\"id\":";
+        out += std::to_string(product.id);
+        out += ",\"categoryId\":";
+        out += std::to_string(product.categoryId);
+        out += ",\"name\":";
+        appendNames(out, product.nameAr, product.nameEn);
+        out += ",\"description\":";
+        appendNames(out, product.descriptionAr, product.descriptionEn);
+        out += ",\"imageUrl\":";
+        if (product.imageUrl.isEmpty())
+            out += "null";
+        else
+            appendText(out, product.imageUrl);
+        out += ",\"hasVariants\":";
+        out += product.hasVariants ? "true" : "false";
+        out += ",\"taxRatePercentage\":";
+        out += std::to_string(static_cast<int>(product.taxRatePercentage));
+        out += ".0,\"variants\":[";
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const ProductVariantEntity &variant = product.variants.at(v);
+            out += v ? ",{\"id\":" : "{\"id\":";
+            out += std::to_string(variant.id);
+            out += ",\"name\":";
+            appendNames(out, variant.nameAr.value_or(QString()), variant.nameEn.value_or(QString()));
+            out += ",\"isDefault\":";
+            out += variant.isDefault ? "true" : "false";
+            out += ",\"sku\":";
+            appendOptionalText(out, variant.sku);
+            out += ",\"barcode\":";
+            appendOptionalText(out, variant.barcode);
+            out += ",\"imageUrl\":";
+            appendOptionalText(out, variant.imageUrl);
+            out += ",\"price\":";
+            appendPrice(out, variant.price);
+            out += ",\"prices\":[";
+            for (qsizetype p = 0; p < variant.channelPrices.size(); ++p) {
+                const ProductChannelPriceEntity &price = variant.channelPrices.at(p);
+                out += p ? ",{\"channelId\":" : "{\"channelId\":";
+                out += std::to_string(price.channelId);
+                out += ",\"slug\":";
+                appendText(out, price.slug);
+                out += ",\"price\":";
+                if (price.price)
+                    appendPrice(out, *price.price);
+                else
+                    out += "null";
+                out += ",\"available\":";
+                out += price.available ? "true}" : "false}";
+            }
+            out += "],\"toppings\":[";
+            for (qsizetype t = 0; t < variant.toppings.size(); ++t) {
+                const ProductToppingEntity &topping = variant.toppings.at(t);
+                out += t ? ",{\"id\":" : "{\"id\":";
+                out += std::to_string(topping.toppingId);
+                out += ",\"name\":";
+                appendNames(out, topping.nameAr, topping.nameEn);
+                out += ",\"price\":";
+                appendPrice(out, topping.price);
+                out += ",\"maxQuantity\":";
+                out += std::to_string(topping.maxQuantity);
+                out += ",\"imageUrl\":";
+                appendOptionalText(out, topping.imageUrl);
+                out += '}';
+            }
+            out += "]}";
+        }
+        out += "]}";
+    }
+    out += "],\"updated\":[],\"deleted\":[]},\"favorites\":{\"productIds\":[";
+    out += favorites;
+    out += "]}}}";
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }

@@ -33,6 +33,7 @@
 
 #include "domain/catalog/menu_catalog_entity.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,3 +47,8 @@ MenuCatalogEntity generateCatalog(const CatalogRecipe &recipe = {});
 
 // The barcode the recipe gives variant `variantNumber` (1..3) of product `productId`.
 QString generatedBarcode(int productId, int variantNumber);
+
+// The catalog as the backend's answer to a full catalog sync: the whole envelope as compact JSON
+// text, every category and product created, the favourites listed, prices as texts with two
+// decimals ("2.75"), a delivery price that is not for sale sent as available false.
+QByteArray generateSyncAnswer(const MenuCatalogEntity &catalog, const QString &cursor = QStringLiteral("2024-05-01T00:00:00Z"));

@@ -2,6 +2,15 @@
 # Builds and starts the product against the demo backend on this machine (127.0.0.1 only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The client opens a window: say so before building when there is nowhere to open it.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run: no display to open the client's window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "run: start it from a desktop session, or under a virtual X server:" >&2
+  echo "       xvfb-run -a -s \"-screen 0 1920x1080x24\" scripts/run.sh" >&2
+  exit 1
+fi
+
 scripts/setup.sh
 BUILD_TARGETS="vantro vantro_demo_server vantro_printer_sim" scripts/build.sh build/run -DVANTRO_BUILD_BENCH=OFF
 
@@ -20,7 +29,9 @@ export VANTRO_API_BASE_URL="http://127.0.0.1:$port/api/v1"
 export VANTRO_PROBE_URL_1="http://127.0.0.1:$port/"
 export VANTRO_PROBE_URL_2="http://127.0.0.1:$port/"
 export VANTRO_PROBE_URL_3="http://127.0.0.1:$port/"
-build/run/src/vantro "$@" || true
+client_status=0
+build/run/src/vantro "$@" || client_status=$?
+[ "$client_status" -eq 0 ] || echo "run: the client stopped with status $client_status." >&2
 
 echo "run: the demo backend keeps running on http://127.0.0.1:$port until Ctrl+C."
 wait "$server_pid"

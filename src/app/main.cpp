@@ -1,16 +1,15 @@
+#include "core/app_shell/my_app.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_version.h"
-#include "core/localization/app_language.h"
-#include "core/localization/resolve_app_locale.h"
+#include "core/desktop/desktop_window_bootstrap.h"
 #include "core/localization/s.h"
-#include "core/utils/device_fingerprint_provider.h"
-#include "data/core/database/app_database.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QCoroTask>
 #include <QTextStream>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -29,6 +28,7 @@ std::optional<AppSettings> readSettings(const QCoreApplication &app, QTextStream
     parser.addOption(configOption);
     for (const AppSettings::KeyInfo &key : AppSettings::keys())
         parser.addOption(QCommandLineOption(key.optionName, key.description, QStringLiteral("value")));
+    // Qt's own options (-platform, ...) are taken by the application object before this runs.
     parser.process(app);
 
     try {
@@ -45,52 +45,64 @@ std::optional<AppSettings> readSettings(const QCoreApplication &app, QTextStream
     }
 }
 
-// Until the window exists, start-up reports what it prepared and stops.
-QCoro::Task<> reportStartup(AppSettings settings)
+void nameApplication()
 {
-    QTextStream out(stdout);
-    out << "Vantro " << AppVersion::current() << Qt::endl;
-    out << "Backend: " << settings.apiBaseUrl << Qt::endl;
-    out << "Language: " << AppLanguage::current() << " (" << S::orderLanguageEnglish() << " / "
-        << S::orderLanguageArabic() << ")" << Qt::endl;
+    QCoreApplication::setApplicationName(QStringLiteral("Vantro"));
+    QCoreApplication::setApplicationVersion(AppVersion::installedVersion());
+}
 
-    AppDatabase database(settings.databaseDir);
-    try {
-        co_await database.open();
-        out << "Local database: " << database.filePath() << " (schema " << AppDatabase::schemaVersion << ")"
-            << Qt::endl;
-    } catch (const std::exception &error) {
-        out << "Local database: " << QString::fromUtf8(error.what()) << Qt::endl;
+// Whether a window can be opened at all. Only X11 and Wayland desktops can be missing one; an
+// explicit platform (offscreen for tests, ...) is trusted.
+bool displayAvailable(int argc, char *argv[])
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
     }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return true;
+#endif
+}
 
-    DeviceFingerprintProvider fingerprint(DeviceFingerprintProvider::platformService());
-    try {
-        const QString value = co_await fingerprint.getFingerprint();
-        out << "Device fingerprint: " << value << Qt::endl;
-    } catch (const std::exception &error) {
-        out << "Device fingerprint unavailable: " << QString::fromUtf8(error.what()) << Qt::endl;
-    }
-
-    out << "Not built yet: the window, sign-in, order screens, printing, call center, history and reports."
-        << Qt::endl;
+// Without a display the options are still checked (and --help answered), then the way to run it is told.
+int runWithoutDisplay(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QTextStream err(stderr);
+    if (!readSettings(app, err))
+        return 2;
+    err << "vantro: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." << Qt::endl
+        << "  Run it from a desktop session, or under a virtual X server:" << Qt::endl
+        << "    xvfb-run -a -s \"-screen 0 1920x1080x24\" vantro" << Qt::endl
+        << "  (Debian package xvfb), or without any window: QT_QPA_PLATFORM=offscreen vantro" << Qt::endl;
+    return 1;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Vantro"));
-    QCoreApplication::setApplicationVersion(AppVersion::installedVersion());
-    QTextStream err(stderr);
+    if (!displayAvailable(argc, argv))
+        return runWithoutDisplay(argc, argv);
 
+    QApplication app(argc, argv);
+    nameApplication();
+    QTextStream err(stderr);
     const std::optional<AppSettings> settings = readSettings(app, err);
     if (!settings)
         return 2;
     AppVersion::init();
     S::setContactValues(*settings);
-    S::load(resolveAppLocale(QLocale(AppLanguage::current())));
 
-    QCoro::connect(reportStartup(*settings), &app, [] { QCoreApplication::quit(); });
+    MyApp root(*settings);
+    DesktopWindowBootstrap::init(root.window());
     return app.exec();
 }

@@ -1,31 +1,173 @@
 #include "data/repositories/orders_repository_impl.h"
 
+#include "core/network/no_internet_exception.h"
+#include "core/network/remote_api_exception.h"
 #include "core/no_internet/no_internet_controller.h"
 #include "core/utils/uuid_v4.h"
 
-OrdersRepositoryImpl::OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSource> remote,
-                                           std::shared_ptr<OrderInvoicesLocalDataSource> invoices,
-                                           std::function<bool()> isConnected)
-    : m_remote(std::move(remote)), m_invoices(std::move(invoices)), m_isConnected(std::move(isConnected))
-{
-}
+#include <QCoroFuture>
+#include <QPromise>
 
-OrdersRepositoryImpl::OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSource> remote,
-                                           std::shared_ptr<OrderInvoicesLocalDataSource> invoices,
-                                           const NoInternetController &connectivity)
-    : OrdersRepositoryImpl(std::move(remote), std::move(invoices),
-                           [controller = &connectivity]() { return controller->isConnected(); })
-{
-}
+#include <algorithm>
+#include <chrono>
+#include <exception>
 
-QCoro::Task<PlacedOrderEntity> OrdersRepositoryImpl::placeLiveOrder(PlaceOrderRequest request)
+namespace {
+
+// The payment to send: its amount defaults to the order total.
+std::optional<PlaceOrderPaymentRequest> paymentWithAmount(const PlaceOrderRequest &request)
 {
     std::optional<PlaceOrderPaymentRequest> payment = request.payment;
     if (payment && !payment->amount)
         payment->amount = request.total;
-    const PlaceOrderRequest toSend = request.copyWith(payment, !m_isConnected());
-    // A fresh key per attempt: a cashier's retry is a new order as far as the backend is concerned.
-    const QString key = UuidV4::generate();
+    return payment;
+}
+
+// Statuses that say the backend cannot take orders right now (or not from this session): going on
+// with the queue would only pile up attempts.
+bool stopsUpload(int status)
+{
+    return status == 0 || status == 401 || status == 403 || status == 408 || status == 429 || status >= 500;
+}
+
+QString httpReason(int status)
+{
+    return QStringLiteral("HTTP ") + QString::number(status);
+}
+
+struct UploadSources
+{
+    std::shared_ptr<OrdersRemoteDataSource> remote;
+    std::shared_ptr<PendingOrdersLocalDataSource> pending;
+    std::shared_ptr<OrderInvoicesLocalDataSource> invoices;
+};
+
+QCoro::Task<> markBatch(std::shared_ptr<PendingOrdersLocalDataSource> pending, QList<PendingOrderEntity> batch,
+                        QString reason)
+{
+    for (const PendingOrderEntity &order : batch)
+        co_await pending->markAttempt(order.attempts + 1, order.id, reason);
+}
+
+// Sends one batch and settles its rows; answers whether the upload goes on with the next batch.
+QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> batch)
+{
+    QList<KeyedPlaceOrderRequest> keyed;
+    keyed.reserve(batch.size());
+    for (const PendingOrderEntity &order : batch)
+        keyed.append({order.idempotencyKey, order.request});
+
+    enum class Failure { none, offline, remote, other };
+    Failure failure = Failure::none;
+    int failedStatus = 0;
+    QString failedReason;
+    try {
+        const QList<BulkPlaceOrderResult> results = co_await sources.remote->placeOrdersBulk(std::move(keyed));
+        // Results pair with rows by position; rows the answer does not reach stay as they are.
+        const qsizetype paired = std::min(results.size(), batch.size());
+        for (qsizetype i = 0; i < paired; ++i) {
+            const BulkPlaceOrderResult &result = results.at(i);
+            const PendingOrderEntity &order = batch.at(i);
+            if (result.success) {
+                if (result.order)
+                    co_await sources.invoices->save(result.order->eInvoice, result.order->id);
+                co_await sources.pending->deleteOrder(order.id);
+                continue;
+            }
+            const QString reason = result.message.value_or(httpReason(result.status));
+            co_await sources.pending->markAttempt(order.attempts + 1, order.id, reason);
+            if (stopsUpload(result.status))
+                co_return false;
+        }
+        co_return true;
+    } catch (const NoInternetException &) {
+        failure = Failure::offline;
+    } catch (const RemoteApiException &error) {
+        failure = Failure::remote;
+        failedStatus = error.statusCode();
+        failedReason = error.message().value_or(httpReason(error.statusCode()));
+    } catch (const std::exception &error) {
+        failure = Failure::other;
+        failedReason = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = Failure::other;
+        failedReason = QStringLiteral("Unknown error");
+    }
+
+    // Offline: nothing reached the backend, so no attempt is counted.
+    if (failure == Failure::offline)
+        co_return false;
+    co_await markBatch(sources.pending, batch, failedReason);
+    co_return failure == Failure::remote && !stopsUpload(failedStatus);
+}
+
+QCoro::Task<> uploadQueue(UploadSources sources)
+{
+    const QList<PendingOrderRow> rows = co_await sources.pending->getAll();
+    // A row that cannot be read must not hold back the orders behind it: it gets an attempt with
+    // the reason and stays queued; the others go out.
+    QList<PendingOrderEntity> readable;
+    readable.reserve(rows.size());
+    for (const PendingOrderRow &row : rows) {
+        if (row.order) {
+            readable.append(*row.order);
+            continue;
+        }
+        co_await sources.pending->markRowAttempt(row.rowId, row.attempts + 1, row.readError);
+    }
+
+    for (qsizetype start = 0; start < readable.size(); start += OrdersRepositoryImpl::uploadBatchSize) {
+        const bool goOn = co_await uploadBatch(sources, readable.mid(start, OrdersRepositoryImpl::uploadBatchSize));
+        if (!goOn)
+            co_return;
+    }
+}
+
+// Runs detached so that every caller, the first included, only waits on the shared outcome.
+QCoro::Task<> runUpload(UploadSources sources, std::shared_ptr<std::optional<QFuture<void>>> slot,
+                        std::shared_ptr<QPromise<void>> promise)
+{
+    std::exception_ptr failure;
+    try {
+        co_await uploadQueue(std::move(sources));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Forget the run before waking the callers, so one that syncs again at once starts afresh.
+    slot->reset();
+    if (failure)
+        promise->setException(failure);
+    promise->finish();
+}
+
+} // namespace
+
+OrdersRepositoryImpl::OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSource> remote,
+                                           std::shared_ptr<PendingOrdersLocalDataSource> pending,
+                                           std::shared_ptr<OrderInvoicesLocalDataSource> invoices,
+                                           std::function<bool()> isConnected)
+    : m_remote(std::move(remote))
+    , m_pending(std::move(pending))
+    , m_invoices(std::move(invoices))
+    , m_isConnected(std::move(isConnected))
+{
+}
+
+OrdersRepositoryImpl::OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSource> remote,
+                                           std::shared_ptr<PendingOrdersLocalDataSource> pending,
+                                           std::shared_ptr<OrderInvoicesLocalDataSource> invoices,
+                                           const NoInternetController &connectivity)
+    : OrdersRepositoryImpl(std::move(remote), std::move(pending), std::move(invoices),
+                           [controller = &connectivity]() { return controller->isConnected(); })
+{
+}
+
+QCoro::Task<PlacedOrderEntity> OrdersRepositoryImpl::placeLiveOrder(PlaceOrderRequest request,
+                                                                    std::optional<QString> idempotencyKey)
+{
+    const PlaceOrderRequest toSend = request.copyWith(paymentWithAmount(request), !m_isConnected());
+    // Without a key from the caller every attempt is a new order as far as the backend is concerned.
+    const QString key = idempotencyKey && !idempotencyKey->isEmpty() ? *idempotencyKey : UuidV4::generate();
 
     // Keep what the coroutine needs after the await on its own frame.
     const std::shared_ptr<OrderInvoicesLocalDataSource> invoices = m_invoices;
@@ -37,4 +179,42 @@ QCoro::Task<PlacedOrderEntity> OrdersRepositoryImpl::placeLiveOrder(PlaceOrderRe
 QCoro::Task<std::optional<EInvoiceEntity>> OrdersRepositoryImpl::findOrderInvoice(QString orderId)
 {
     co_return co_await m_invoices->find(std::move(orderId));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
+                                                        std::optional<QString> idempotencyKey)
+{
+    // The queued copy keeps its key for every upload of it: the failed live attempt's key when given.
+    const QString key = idempotencyKey && !idempotencyKey->isEmpty() ? *idempotencyKey : UuidV4::generate();
+    const auto now = std::chrono::system_clock::now();
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    PendingOrderEntity order{
+        .id = key,
+        .idempotencyKey = key,
+        .request = request.copyWith(paymentWithAmount(request), placedOffline, PlaceOrderRequest::formatPlacedAt(now)),
+        .createdAt = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC),
+        .attempts = 0,
+        .lastError = std::nullopt,
+    };
+    return m_pending->upsert(std::move(order));
+}
+
+QCoro::Task<int> OrdersRepositoryImpl::pendingOrdersCount()
+{
+    return m_pending->count();
+}
+
+QCoro::Task<> OrdersRepositoryImpl::syncPendingOrders()
+{
+    QFuture<void> upload;
+    if (*m_upload) {
+        upload = **m_upload;
+    } else {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        upload = promise->future();
+        *m_upload = upload;
+        runUpload(UploadSources{m_remote, m_pending, m_invoices}, m_upload, promise);
+    }
+    co_await upload;
 }

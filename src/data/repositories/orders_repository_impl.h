@@ -2,30 +2,47 @@
 
 #include "data/datasources/order_invoices_local_data_source.h"
 #include "data/datasources/orders_remote_data_source.h"
+#include "data/datasources/pending_orders_local_data_source.h"
 #include "domain/repositories/orders_repository.h"
+
+#include <QFuture>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class NoInternetController;
 
 class OrdersRepositoryImpl : public OrdersRepository
 {
 public:
+    static constexpr int uploadBatchSize = 100;
+
     // `isConnected` answers whether the terminal considers itself online right now.
     OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSource> remote,
+                         std::shared_ptr<PendingOrdersLocalDataSource> pending,
                          std::shared_ptr<OrderInvoicesLocalDataSource> invoices, std::function<bool()> isConnected);
     // Follows the process-wide connectivity flag, which must outlive the repository.
     OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSource> remote,
+                         std::shared_ptr<PendingOrdersLocalDataSource> pending,
                          std::shared_ptr<OrderInvoicesLocalDataSource> invoices, const NoInternetController &connectivity);
 
     // Fills the payment amount with the total when unset and marks the order offline when the
     // terminal is; keeps the e-invoice of the placed order.
-    QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request) override;
+    QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
+                                                  std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString orderId) override;
+
+    QCoro::Task<> enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
+                                      std::optional<QString> idempotencyKey = std::nullopt) override;
+    QCoro::Task<int> pendingOrdersCount() override;
+    QCoro::Task<> syncPendingOrders() override;
 
 private:
     std::shared_ptr<OrdersRemoteDataSource> m_remote;
+    std::shared_ptr<PendingOrdersLocalDataSource> m_pending;
     std::shared_ptr<OrderInvoicesLocalDataSource> m_invoices;
     std::function<bool()> m_isConnected;
+    // The upload in progress, shared with the upload itself so it can forget itself when done.
+    std::shared_ptr<std::optional<QFuture<void>>> m_upload = std::make_shared<std::optional<QFuture<void>>>();
 };

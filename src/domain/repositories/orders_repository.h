@@ -13,7 +13,20 @@ class OrdersRepository
 {
 public:
     virtual ~OrdersRepository() = default;
-    // Sends the order now under a fresh idempotency key; failures reach the caller unchanged.
-    virtual QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request) = 0;
+    // Sends the order now under the given idempotency key, or a fresh one; failures reach the caller
+    // unchanged.
+    virtual QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
+                                                          std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString orderId) = 0;
+
+    // Keeps the order in the local queue under a key of its own, stamped with the time it was taken.
+    // A failed live attempt passes its own key: when the backend took the order but the answer was
+    // lost, the upload then finds it instead of placing it twice.
+    virtual QCoro::Task<> enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
+                                              std::optional<QString> idempotencyKey = std::nullopt) = 0;
+    virtual QCoro::Task<int> pendingOrdersCount() = 0;
+    // Uploads the queue, oldest first. A call made while an upload runs joins that upload. Refused
+    // orders stay queued with one more attempt; an outage stops the upload without failing it.
+    // Fails only when the local queue cannot be read or updated.
+    virtual QCoro::Task<> syncPendingOrders() = 0;
 };

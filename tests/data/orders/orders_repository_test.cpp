@@ -6,6 +6,7 @@
 #include "data/core/dto/decoding_exception.h"
 #include "data/datasources/api_orders_remote_data_source.h"
 #include "data/datasources/sqlite_order_invoices_local_data_source.h"
+#include "data/datasources/sqlite_pending_orders_local_data_source.h"
 #include "data/repositories/orders_repository_impl.h"
 #include "support/temp_dir.h"
 
@@ -47,7 +48,8 @@ struct OrdersFixture
         std::make_shared<ApiOrdersRemoteDataSource>(env.provider->ordersApi());
     std::shared_ptr<SqliteOrderInvoicesLocalDataSource> invoices =
         std::make_shared<SqliteOrderInvoicesLocalDataSource>(database);
-    OrdersRepositoryImpl repository{remote, invoices, [this]() { return connected; }};
+    OrdersRepositoryImpl repository{remote, std::make_shared<SqlitePendingOrdersLocalDataSource>(database), invoices,
+                                    [this]() { return connected; }};
 
     Json sentOrder(int request = -1) const
     {
@@ -190,6 +192,7 @@ TEST(OrdersRepositoryTest, FollowsTheConnectivityController)
     AppDatabase database{dir.path()};
     NoInternetController connectivity;
     OrdersRepositoryImpl repository{std::make_shared<ApiOrdersRemoteDataSource>(env.provider->ordersApi()),
+                                    std::make_shared<SqlitePendingOrdersLocalDataSource>(database),
                                     std::make_shared<SqliteOrderInvoicesLocalDataSource>(database), connectivity};
     env.backend.on("POST", bulkPath, Response::json(200, results(R"([{"success":true,"order":{"id":1}}])")));
     connectivity.setConnected(false);

@@ -2,6 +2,38 @@
 
 #include "data/core/api/api_client.h"
 #include "data/core/api/api_endpoints.h"
+#include "data/core/dto/sync_background.h"
+#include "data/core/dto/sync_catalog_stream_decoder.h"
+
+QCoro::Task<BaseApiResponse<SyncCatalogData>> SyncApi::syncCatalog(SyncCatalogRequest request)
+{
+    // Tasks are made before they are awaited: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<HttpResponse> sending = m_client->post(ApiEndpoints::syncCatalog, request.toJson());
+    HttpResponse response = co_await std::move(sending);
+    auto decode = [body = std::move(response.body)]() mutable {
+        return SyncCatalogStreamDecoder::decode(std::move(body));
+    };
+    QCoro::Task<SyncCatalogStream> decoding = SyncBackground::run(std::move(decode));
+    SyncCatalogStream stream = co_await std::move(decoding);
+    // What is left is small: the client reads it like any answer (update announcement, envelope).
+    QCoro::Task<BaseApiResponse<Json>> reading = m_client->decodeEnvelope(std::move(stream.remainder));
+    const BaseApiResponse<Json> envelope = co_await std::move(reading);
+    if (stream.failure)
+        std::rethrow_exception(stream.failure);
+    BaseApiResponse<SyncCatalogData> result = envelope.mapData(&SyncCatalogData::fromJson);
+    if (result.data) {
+        result.data->products.created = std::move(stream.created);
+        result.data->products.updated = std::move(stream.updated);
+    }
+    co_return result;
+}
+
+QCoro::Task<BaseApiResponse<SyncFavoritesData>> SyncApi::syncFavorites(SyncFavoritesRequest request)
+{
+    QCoro::Task<BaseApiResponse<SyncFavoritesData>> sending =
+        m_client->postEnvelope(ApiEndpoints::syncFavorites, request.toJson(), &SyncFavoritesData::fromJson);
+    co_return co_await std::move(sending);
+}
 
 QCoro::Task<BaseApiResponse<Json>> SyncApi::syncCatalog(Json body)
 {

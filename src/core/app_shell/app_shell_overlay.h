@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class AppUpdateController;
+class AppUpdateOverlay;
+class AuthSessionHolder;
+class ConnectionChecker;
+class ConnectivityMonitor;
+class NoInternetBanner;
+class NoInternetController;
+class OrdersRepository;
+class PendingOrdersSyncController;
+class PendingOrdersSyncNotification;
+
+// What the shell listens to and acts on; all of it outlives the shell.
+struct AppShellServices
+{
+    ConnectionChecker &connectionChecker;
+    NoInternetController &connectivity;
+    PendingOrdersSyncController &pendingOrders;
+    AppUpdateController &updates;
+    AuthSessionHolder &session;
+    // Resolved when first needed, so the orders stack is built only when there is something to do.
+    std::function<OrdersRepository &()> orders;
+};
+
+// The layer around every page: the offline banner while the connection is down, the pending-orders
+// notification while orders wait and the connection is up, and the update overlay around it all.
+// It runs the connectivity monitor for as long as it exists.
+class AppShellOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int bannerBottomMargin = 20;
+    static constexpr int notificationMargin = 16;
+    // Clear of the optional update card, which sits in the same corner.
+    static constexpr int notificationBottomWithUpdate = 140;
+
+    AppShellOverlay(QWidget *page, AppShellServices services, QWidget *parent = nullptr);
+    ~AppShellOverlay() override;
+
+    QWidget *page() const { return m_page; }
+    NoInternetBanner *banner() const { return m_banner; }
+    PendingOrdersSyncNotification *notification() const { return m_notification; }
+    AppUpdateOverlay *updateOverlay() const { return m_updateOverlay; }
+    ConnectivityMonitor *monitor() const { return m_monitor; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onConnectivityChanged(bool connected);
+    void promptPendingOrders();
+    void runSync();
+    void refreshLayers();
+    void placeLayers();
+
+    AppShellServices m_services;
+    QWidget *m_page;
+    QWidget *m_layers;
+    NoInternetBanner *m_banner;
+    PendingOrdersSyncNotification *m_notification;
+    AppUpdateOverlay *m_updateOverlay;
+    ConnectivityMonitor *m_monitor;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class AppUpdateController;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// Wraps the application in the update notices. A required update covers everything with a barrier
+// that cannot be dismissed and an alert whose only button opens the download; an optional one shows
+// a card 16 from the bottom-left corner (also in right-to-left) that the cashier may put away.
+class AppUpdateOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int cardWidth = 300;
+    static constexpr int cardMargin = 16;
+    static constexpr int alertMaxWidth = 400;
+
+    AppUpdateOverlay(QWidget *child, AppUpdateController &controller, QWidget *parent = nullptr);
+
+    QWidget *child() const { return m_child; }
+    // True while a required update blocks the application.
+    bool isBlocking() const;
+    QWidget *barrier() const { return m_barrier; }
+    QFrame *requiredAlert() const { return m_alert; }
+    QFrame *optionalCard() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildRequiredAlert();
+    void buildOptionalCard();
+    void refresh();
+    void placeLayers();
+
+    QWidget *m_child;
+    AppUpdateController &m_controller;
+    QWidget *m_barrier = nullptr;
+    QFrame *m_alert = nullptr;
+    QLabel *m_alertTitle = nullptr;
+    QLabel *m_alertMessage = nullptr;
+    QPushButton *m_alertButton = nullptr;
+    QFrame *m_card = nullptr;
+    QLabel *m_cardTitle = nullptr;
+    QLabel *m_cardSubtitle = nullptr;
+    QPushButton *m_cardUpdate = nullptr;
+    QPushButton *m_cardNotNow = nullptr;
+    QToolButton *m_cardClose = nullptr;
+};

@@ -1,0 +1,22 @@
+target_sources(vantro_logic PRIVATE
+  data/core/dto/sync_catalog_data.cpp
+  data/core/dto/sync_catalog_stream_decoder.cpp
+  data/core/dto/sync_category_dto.cpp
+  data/core/dto/sync_favorites_data.cpp
+  data/core/dto/sync_product_channel_price_dto.cpp
+  data/core/dto/sync_product_dto.cpp
+  data/core/dto/sync_readers.cpp
+  data/core/dto/sync_requests.cpp
+  data/core/dto/sync_topping_dto.cpp
+  data/core/dto/sync_variant_dto.cpp
+  data/datasources/api_menu_remote_data_source.cpp
+  data/datasources/sqlite_menu_local_data_source.cpp
+  data/models/menu_catalog_model.cpp
+  data/models/menu_catalog_rows.cpp
+  data/models/menu_catalog_settings.cpp
+  data/models/menu_product_model.cpp
+  data/models/menu_sync_rows.cpp
+  data/models/product_channel_price_model.cpp
+  data/models/product_variant_model.cpp
+  data/repositories/menu_repository_impl.cpp
+)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/core/dto/json_readers.h"
+#include "data/core/dto/sync_category_dto.h"
+#include "data/core/dto/sync_favorites_data.h"
+#include "data/core/dto/sync_product_dto.h"
+#include "domain/pricing/tax_pricing_mode.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Categories created, updated and deleted since the cursor.
+struct SyncCategoryBucket
+{
+    QList<SyncCategoryDto> created{};
+    QList<SyncCategoryDto> updated{};
+    QList<int> deleted{};
+
+    // "created"/"updated": object elements only, a value that is no list gives none; "deleted":
+    // integers, a value that is no list gives none, any other element throws DecodingException.
+    static SyncCategoryBucket fromJson(const Json &object);
+
+    friend bool operator==(const SyncCategoryBucket &, const SyncCategoryBucket &) = default;
+};
+
+// Products created, updated and deleted since the cursor; read like the category bucket.
+struct SyncProductBucket
+{
+    QList<SyncProductDto> created{};
+    QList<SyncProductDto> updated{};
+    QList<int> deleted{};
+
+    static SyncProductBucket fromJson(const Json &object);
+
+    friend bool operator==(const SyncProductBucket &, const SyncProductBucket &) = default;
+};
+
+// The data of a catalog sync answer.
+struct SyncCatalogData
+{
+    QString syncCompletedAt{}; // the new cursor, "" when missing
+    bool branchChanged = false;
+    int activeBranchId = 0;
+    TaxPricingMode taxPricingMode = TaxPricingMode::exclusive;
+    bool miscItemEnabled = false;
+    std::optional<int> miscItemProductId{};
+    SyncCategoryBucket categories{};
+    SyncProductBucket products{};
+    SyncFavoritesData favorites{};
+
+    // Throws DecodingException for a value of the wrong JSON type.
+    static SyncCatalogData fromJson(const Json &object);
+
+    friend bool operator==(const SyncCatalogData &, const SyncCatalogData &) = default;
+};

@@ -1,0 +1,25 @@
+#include "data/datasources/api_menu_remote_data_source.h"
+
+#include "data/core/network/api_exception_mapper.h"
+
+QCoro::Task<> ApiMenuRemoteDataSource::syncCatalog(std::optional<QString> lastSyncAt)
+{
+    QCoro::Task<BaseApiResponse<SyncCatalogData>> call =
+        ApiExceptionMapper::guard(m_api.syncCatalog(SyncCatalogRequest{std::move(lastSyncAt)}));
+    BaseApiResponse<SyncCatalogData> response = co_await std::move(call);
+    if (!response.success || !response.data)
+        throw RemoteApiException(0, response.message);
+    // Moved, not copied: the store then owns the only reference and frees it on its own thread.
+    QCoro::Task<> applying = m_local->applySync(std::move(*response.data));
+    response.data.reset();
+    co_await std::move(applying);
+}
+
+QCoro::Task<> ApiMenuRemoteDataSource::syncFavorites(QList<int> productIds)
+{
+    QCoro::Task<BaseApiResponse<SyncFavoritesData>> call =
+        ApiExceptionMapper::guard(m_api.syncFavorites(SyncFavoritesRequest{std::move(productIds)}));
+    const BaseApiResponse<SyncFavoritesData> response = co_await std::move(call);
+    if (!response.success)
+        throw RemoteApiException(0, response.message);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/entities/pending_order_entity.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One queued row as the upload reads it: the order, or why the row cannot be read. A row that
+// cannot be read is still reachable through its row id, so it can be marked and stepped over.
+struct PendingOrderRow
+{
+    qint64 rowId = 0;
+    int attempts = 0; // the stored count, 0 when that is unreadable too
+    std::optional<PendingOrderEntity> order{};
+    QString readError{};
+};
+
+// The local queue of orders waiting for upload (table "pending_orders").
+class PendingOrdersLocalDataSource
+{
+public:
+    virtual ~PendingOrdersLocalDataSource() = default;
+    // Replaces a row with the same id or idempotency key.
+    virtual QCoro::Task<> upsert(PendingOrderEntity order) = 0;
+    // Oldest first; each row read on its own.
+    virtual QCoro::Task<QList<PendingOrderRow>> getAll() = 0;
+    virtual QCoro::Task<> markAttempt(int attempts, QString id, std::optional<QString> lastError) = 0;
+    // For a row whose own id may not be readable.
+    virtual QCoro::Task<> markRowAttempt(qint64 rowId, int attempts, QString lastError) = 0;
+    virtual QCoro::Task<> deleteOrder(QString id) = 0;
+    virtual QCoro::Task<int> count() = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/datasources/pending_orders_local_data_source.h"
+
+class AppDatabase;
+
+class SqlitePendingOrdersLocalDataSource : public PendingOrdersLocalDataSource
+{
+public:
+    explicit SqlitePendingOrdersLocalDataSource(AppDatabase &database) : m_database(database) {}
+
+    QCoro::Task<> upsert(PendingOrderEntity order) override;
+    QCoro::Task<QList<PendingOrderRow>> getAll() override;
+    QCoro::Task<> markAttempt(int attempts, QString id, std::optional<QString> lastError) override;
+    QCoro::Task<> markRowAttempt(qint64 rowId, int attempts, QString lastError) override;
+    QCoro::Task<> deleteOrder(QString id) override;
+    QCoro::Task<int> count() override;
+
+private:
+    AppDatabase &m_database;
+};

@@ -1,0 +1,18 @@
+#include "data/models/menu_catalog_model.h"
+
+MenuCatalogEntity MenuCatalogModel::toEntity() const
+{
+    MenuCatalogEntity entity;
+    entity.categories.reserve(categories.size());
+    for (const MenuCategoryModel &category : categories)
+        entity.categories.append(category.toEntity());
+    entity.products.reserve(products.size());
+    for (const MenuProductModel &product : products)
+        entity.products.append(product.toEntity());
+    entity.taxPricingMode = taxPricingMode;
+    entity.orderLabel = orderLabel;
+    entity.avatarUrl = avatarUrl;
+    entity.miscItemEnabled = miscItemEnabled;
+    entity.miscItemProductId = miscItemProductId;
+    return entity;
+}

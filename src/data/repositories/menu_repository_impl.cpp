@@ -1,0 +1,64 @@
+#include "data/repositories/menu_repository_impl.h"
+
+#include "data/core/dto/sync_background.h"
+
+QCoro::Task<bool> MenuRepositoryImpl::hasCachedCatalog()
+{
+    return m_local->hasCachedCatalog();
+}
+
+QCoro::Task<MenuRepositoryImpl::StoreState> MenuRepositoryImpl::storeState()
+{
+    StoreState state;
+    state.cached = co_await m_local->hasCachedCatalog();
+    if (state.cached) {
+        const bool hasVariants = co_await m_local->hasProductVariants();
+        state.noVariants = !hasVariants;
+    }
+    if (state.cached && !state.noVariants) {
+        const bool hasChannelPrices = co_await m_local->hasProductChannelPrices();
+        state.noChannelPrices = !hasChannelPrices;
+    }
+    co_return state;
+}
+
+QCoro::Task<> MenuRepositoryImpl::syncCatalog(bool forceFullSync)
+{
+    const StoreState state = co_await storeState();
+    std::optional<QString> cursor;
+    if (!forceFullSync && state.cached && !state.noVariants && !state.noChannelPrices)
+        cursor = co_await m_local->getLastSyncAt();
+    QCoro::Task<> syncing = m_remote->syncCatalog(cursor);
+    co_await std::move(syncing);
+}
+
+QCoro::Task<MenuCatalogEntity> MenuRepositoryImpl::loadCatalog()
+{
+    const StoreState state = co_await storeState();
+    if (state.incomplete()) {
+        try {
+            co_await syncCatalog();
+        } catch (...) {
+            // The catalog already stored is still good enough to sell from.
+        }
+    }
+    MenuCatalogModel model = co_await m_local->getCatalog();
+    // 20,000 products take a while to turn into entities, and as long to free: not on the UI thread.
+    auto convert = [model = std::move(model)]() mutable {
+        const MenuCatalogModel owned = std::move(model);
+        return owned.toEntity();
+    };
+    QCoro::Task<MenuCatalogEntity> converting = SyncBackground::run(std::move(convert));
+    co_return co_await std::move(converting);
+}
+
+QCoro::Task<MenuCatalogEntity> MenuRepositoryImpl::saveFavorites(QList<int> productIds)
+{
+    // Tasks are made before they are awaited: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<> sending = m_remote->syncFavorites(productIds);
+    co_await std::move(sending);
+    co_await syncCatalog(true);
+    QCoro::Task<> replacing = m_local->replaceFavorites(productIds);
+    co_await std::move(replacing);
+    co_return co_await loadCatalog();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "data/core/dto/place_order_request.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// An order taken while it could not be placed, waiting in the local queue for upload. It is always
+// sent under the key it was queued with, so uploading it twice cannot create two orders.
+struct PendingOrderEntity
+{
+    QString id{};             // a UUID drawn when queued
+    QString idempotencyKey{}; // the same UUID as the id
+    PlaceOrderRequest request{};
+    QDateTime createdAt{};    // UTC
+    int attempts = 0;         // failed uploads so far
+    std::optional<QString> lastError{};
+
+    friend bool operator==(const PendingOrderEntity &, const PendingOrderEntity &) = default;
+};

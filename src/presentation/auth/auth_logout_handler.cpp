@@ -1,0 +1,38 @@
+#include "presentation/auth/auth_logout_handler.h"
+
+#include "core/session/auth_session_holder.h"
+#include "domain/repositories/auth_repository.h"
+#include "presentation/auth/auth_logout_ui.h"
+#include "presentation/auth/auth_routes.h"
+
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<> confirmAndSignOut(AuthRepository *auth, AuthSessionHolder *session, QPointer<AuthLogoutUi> ui)
+{
+    try {
+        if (!ui || !ui->isShown())
+            co_return;
+        const bool confirmed = co_await ui->confirmLogout();
+        if (!confirmed)
+            co_return;
+        try {
+            // The repository clears the bearer token whether the backend heard us or not.
+            co_await auth->logout();
+        } catch (...) {
+        }
+        session->clear();
+        if (ui && ui->isShown())
+            ui->removeAllAndOpen(AuthRoutes::login);
+    } catch (...) {
+        // Only the screen's own calls can throw here; sign-out never reports anything.
+    }
+}
+
+} // namespace
+
+QCoro::Task<> AuthLogoutHandler::confirmAndLogout(AuthLogoutUi *ui) const
+{
+    return confirmAndSignOut(&m_auth, &m_session, QPointer<AuthLogoutUi>(ui));
+}

@@ -1,0 +1,186 @@
+#include "presentation/auth/post_auth_flow_handler.h"
+
+#include "core/localization/s.h"
+#include "core/network/api_failure_message.h"
+#include "core/network/no_internet_exception.h"
+#include "core/network/remote_api_exception.h"
+#include "core/session/auth_session_holder.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/repositories/channels_repository.h"
+#include "domain/repositories/menu_repository.h"
+#include "domain/repositories/payment_methods_repository.h"
+#include "domain/repositories/printers_repository.h"
+#include "presentation/auth/auth_routes.h"
+#include "presentation/auth/post_auth_flow_ui.h"
+#include "presentation/auth/request_failure.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <exception>
+
+namespace {
+
+using UiGuard = QPointer<PostAuthFlowUi>;
+
+bool shown(const UiGuard &ui)
+{
+    return ui && ui->isShown();
+}
+
+QString branchFailureMessage(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NoInternetException &) {
+        return S::noInternetMessage();
+    } catch (const RemoteApiException &error) {
+        return ApiFailureMessage::resolve(error.message(), S::selectBranchFailureMessage());
+    } catch (...) {
+        return failureText(failure);
+    }
+}
+
+// The task's value, or nothing when it failed.
+template<typename T>
+QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    try {
+        value = co_await std::move(task);
+    } catch (...) {
+    }
+    co_return value;
+}
+
+// Permissions, channels, payment methods and printers, fetched together. Each one that arrives is
+// stored; a failed one leaves the session's value as it was and does not stop the sign-in.
+QCoro::Task<> loadSessionLookups(PostAuthFlowServices services)
+{
+    // Tasks start at once, so the four requests are in flight before the first await.
+    auto permissionsTask = valueOrNothing(services.auth.getPermissions());
+    auto channelsTask = valueOrNothing(services.channels.getChannels());
+    auto paymentMethodsTask = valueOrNothing(services.paymentMethods.getPaymentMethods());
+    auto printersTask = valueOrNothing(services.printers.getPrinters());
+
+    const std::optional<QStringList> permissions = co_await std::move(permissionsTask);
+    const std::optional<QList<ChannelEntity>> channels = co_await std::move(channelsTask);
+    const std::optional<QList<PaymentMethodEntity>> paymentMethods = co_await std::move(paymentMethodsTask);
+    const std::optional<QList<PrinterEntity>> printers = co_await std::move(printersTask);
+
+    if (permissions)
+        services.session.setPermissions(QSet<QString>(permissions->cbegin(), permissions->cend()));
+    if (channels)
+        services.session.setChannels(*channels);
+    if (paymentMethods)
+        services.session.setPaymentMethods(*paymentMethods);
+    if (printers)
+        services.session.setPrinters(*printers);
+}
+
+// Session, catalog, look-ups, then "/home". A failure offers to run the whole step again; what was
+// already put in the session (and the bearer token) stays.
+QCoro::Task<> completeLoginAndNavigate(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult,
+                                       BranchSelectionEntity branch)
+{
+    while (shown(ui)) {
+        ui->showLoadingOverlay();
+        std::exception_ptr failure;
+        try {
+            services.session.setSession(loginResult, branch);
+            co_await services.menu.syncCatalog();
+            co_await loadSessionLookups(services);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!shown(ui))
+            co_return;
+        ui->hideLoadingOverlay();
+        if (!failure) {
+            ui->replaceRoute(AuthRoutes::home, std::nullopt);
+            co_return;
+        }
+        const bool retry = co_await ui->showBranchFailure(branchFailureMessage(failure), true);
+        if (!retry)
+            co_return;
+    }
+}
+
+// The account's active branches, the branch choice, then "/device-registration" for that branch.
+QCoro::Task<> startDeviceRegistration(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult)
+{
+    while (shown(ui)) {
+        ui->showLoadingOverlay();
+        std::optional<QList<AuthBranchEntity>> branches;
+        std::exception_ptr failure;
+        try {
+            branches = co_await services.auth.getActiveBranches(loginResult.accessToken);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!shown(ui))
+            co_return;
+        ui->hideLoadingOverlay();
+        if (failure) {
+            const bool retry = co_await ui->showBranchFailure(branchFailureMessage(failure), true);
+            if (!retry)
+                co_return;
+            continue;
+        }
+        if (branches->isEmpty()) {
+            co_await ui->showBranchFailure(S::selectBranchEmptyMessage(), false);
+            co_return;
+        }
+
+        std::optional<int> chosenId;
+        if (branches->size() == 1)
+            chosenId = branches->first().id;
+        else
+            chosenId = co_await ui->chooseBranch(*branches);
+        if (!chosenId || !shown(ui))
+            co_return;
+        for (const AuthBranchEntity &branch : *branches) {
+            if (branch.id == *chosenId) {
+                ui->replaceRoute(AuthRoutes::deviceRegistration, DeviceRegistrationArgs{loginResult, branch});
+                co_return;
+            }
+        }
+        co_return;
+    }
+}
+
+QCoro::Task<> runFlow(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult,
+                      std::optional<AuthBranchEntity> branch)
+{
+    try {
+        if (!shown(ui))
+            co_return;
+        if (loginResult.requiresDeviceRegistration && !branch) {
+            co_await startDeviceRegistration(services, ui, loginResult);
+            co_return;
+        }
+        BranchSelectionEntity selected;
+        if (branch) {
+            selected = BranchSelectionEntity{branch->id, branch->name};
+        } else if (loginResult.branchId) {
+            selected = BranchSelectionEntity{*loginResult.branchId, loginResult.branchName.value_or(QString())};
+        } else {
+            // A registered terminal whose login names no branch: nothing to sign in to.
+            co_await ui->showBranchFailure(S::selectBranchEmptyMessage(), false);
+            co_return;
+        }
+        co_await completeLoginAndNavigate(services, ui, loginResult, selected);
+    } catch (...) {
+        // Only the screen's own calls can get here; the cashier must not be left under the spinner.
+        if (shown(ui))
+            ui->hideLoadingOverlay();
+    }
+}
+
+} // namespace
+
+QCoro::Task<> PostAuthFlowHandler::handle(PostAuthFlowUi *ui, LoginEntity loginResult,
+                                          std::optional<AuthBranchEntity> branch) const
+{
+    return runFlow(m_services, UiGuard(ui), std::move(loginResult), std::move(branch));
+}

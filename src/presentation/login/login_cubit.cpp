@@ -1,0 +1,61 @@
+#include "presentation/login/login_cubit.h"
+
+#include "core/network/remote_api_exception.h"
+#include "domain/repositories/auth_repository.h"
+#include "presentation/auth/request_failure.h"
+#include "presentation/auth/validation_marker.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+
+LoginCubit::LoginCubit(AuthRepository &repository, QObject *parent)
+    : QObject(parent)
+    , m_repository(repository)
+{
+}
+
+void LoginCubit::setState(const LoginState &state)
+{
+    m_state = state;
+    emit stateChanged(m_state);
+}
+
+QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString username)
+{
+    const QString company = companyCode.trimmed();
+    const QString user = username.trimmed();
+    if (company.isEmpty() || user.isEmpty() || password.isEmpty()) {
+        setState(m_state.copyWith(RequestStatus::failure, {.errorMessage = validationErrorMarker}));
+        co_return;
+    }
+
+    const QPointer<LoginCubit> guard(this);
+    setState(m_state.copyWith(RequestStatus::loading, {.clearErrorMessage = true, .clearLoginResult = true}));
+
+    AuthRepository &repository = m_repository;
+    std::optional<LoginEntity> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await repository.login(company, password, user);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard)
+        co_return;
+    if (result) {
+        setState(m_state.copyWith(RequestStatus::success, {.loginResult = result, .clearErrorMessage = true}));
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RemoteApiException &error) {
+        setState(m_state.copyWith(RequestStatus::failure, {.errorMessage = error.message()}));
+    } catch (...) {
+        if (isNoInternetFailure(failure))
+            setState(m_state.copyWith(RequestStatus::noInternet, {.clearErrorMessage = true}));
+        else
+            setState(m_state.copyWith(RequestStatus::failure, {.errorMessage = failureText(failure)}));
+    }
+}

@@ -1,0 +1,16 @@
+#include "presentation/login/login_state.h"
+
+LoginState LoginState::copyWith(RequestStatus newStatus, const LoginStatePatch &patch) const
+{
+    LoginState next = *this;
+    next.status = newStatus;
+    if (patch.clearErrorMessage)
+        next.errorMessage.reset();
+    else if (patch.errorMessage)
+        next.errorMessage = patch.errorMessage;
+    if (patch.clearLoginResult)
+        next.loginResult.reset();
+    else if (patch.loginResult)
+        next.loginResult = patch.loginResult;
+    return next;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "presentation/order/printing/installed_printer_service.h"
+
+#include <optional>
+
+class InstalledPrinterSelector
+{
+public:
+    // The first printer marked as default, else the first printer; none for an empty list.
+    static std::optional<InstalledPrinter> defaultPrinter(const QList<InstalledPrinter> &printers);
+};

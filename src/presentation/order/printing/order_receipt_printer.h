@@ -1,0 +1,35 @@
+#pragma once
+
+#include "presentation/order/printing/kitchen_ticket.h"
+#include "presentation/order/printing/network_printer_connection.h"
+#include "presentation/order/printing/order_receipt.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class InstalledPrinterService;
+
+// Prints receipts on the operating system's default printer and kitchen tickets on network thermal
+// printers. Never throws: every call answers whether it printed, and why not goes to the debug log.
+class OrderReceiptPrinter
+{
+public:
+    static constexpr int defaultPort = 9100;
+
+    // `service` must outlive this object.
+    explicit OrderReceiptPrinter(InstalledPrinterService &service, NetworkPrinterTimeouts timeouts = {});
+
+    // "Invoice 12", or "Invoice" without a number.
+    static QString receiptJobName(const QString &orderNumber);
+
+    // One PDF page on the default installed printer (the first one when none is marked default).
+    QCoro::Task<bool> printReceipt(Qt::LayoutDirection direction, OrderReceipt receipt);
+
+    // The ticket as raster commands for the paper width, `copies` times over one connection.
+    QCoro::Task<bool> printCategoryTicket(Qt::LayoutDirection direction, int copies, QString host, int paperWidth,
+                                          int port, KitchenTicket ticket);
+
+private:
+    InstalledPrinterService &m_service;
+    NetworkPrinterTimeouts m_timeouts;
+};

@@ -1,0 +1,57 @@
+#include "presentation/order/printing/print_capture.h"
+
+#include "presentation/order/printing/thermal_raster.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Quality 100 stores the rows uncompressed: the PNG is read back at once in the same process, so
+// encoding time counts and size hardly does.
+constexpr int pngQuality = 100;
+} // namespace
+
+QByteArray PrintCapture::toPng(const QImage &image)
+{
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG", pngQuality))
+        return {};
+    return png;
+}
+
+QByteArrayView PrintCapture::Rgba::pixels() const
+{
+    return QByteArrayView(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+}
+
+std::optional<PrintCapture::Rgba> PrintCapture::scaledRgba(const QByteArray &png, int width)
+{
+    QImage decoded;
+    if (width < 1 || !decoded.loadFromData(png, "PNG") || decoded.width() < 1 || decoded.height() < 1)
+        return std::nullopt;
+    const int height = std::max(1, static_cast<int>(std::lround(double(decoded.height()) * width / decoded.width())));
+    // Converted before scaling, where it is cheaper: smooth scaling keeps this byte order, and its
+    // fourth byte is an opaque alpha. Four bytes per pixel keep the rows free of padding.
+    const QImage source = decoded.hasAlphaChannel() ? decoded.convertToFormat(QImage::Format_RGBA8888)
+                                                    : decoded.convertToFormat(QImage::Format_RGBX8888);
+    QImage scaled = source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return std::nullopt;
+    if (scaled.format() != QImage::Format_RGBX8888 && scaled.format() != QImage::Format_RGBA8888)
+        scaled = scaled.convertToFormat(QImage::Format_RGBA8888);
+    return Rgba{width, height, std::move(scaled)};
+}
+
+QByteArray PrintCapture::rasterCommands(const QByteArray &png, int paperWidthMm)
+{
+    const std::optional<Rgba> rgba = scaledRgba(png, ThermalRaster::dotWidth(paperWidthMm));
+    if (!rgba)
+        return {};
+    return ThermalRaster::imageCommands(rgba->height, rgba->pixels(), rgba->width);
+}

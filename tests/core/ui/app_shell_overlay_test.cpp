@@ -1,0 +1,241 @@
+#include "core/app_shell/app_shell_overlay.h"
+#include "core/app_shell/app_update_overlay.h"
+#include "core/app_shell/no_internet_banner.h"
+#include "core/app_shell/pending_orders_sync_notification.h"
+#include "core/localization/s.h"
+#include "core/network/connectivity_monitor.h"
+#include "core/no_internet/no_internet_controller.h"
+#include "core/pending_orders/pending_orders_sync_controller.h"
+#include "core/session/auth_session_holder.h"
+#include "data/core/database/app_database.h"
+#include "data/datasources/api_orders_remote_data_source.h"
+#include "data/datasources/sqlite_order_invoices_local_data_source.h"
+#include "data/datasources/sqlite_pending_orders_local_data_source.h"
+#include "data/repositories/orders_repository_impl.h"
+#include "core/widgets/app_button.h"
+
+#include "support/api_test_env.h"
+#include "support/temp_dir.h"
+#include "ui_test_support.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Response = test::HttpFixtureServer::Response;
+
+namespace {
+
+const QByteArray bulkPath = "/api/v1/orders/bulk";
+
+PlaceOrderRequest cashOrder(double total)
+{
+    PlaceOrderRequest request;
+    request.channelId = 1;
+    request.subtotal = total;
+    request.total = total;
+    request.payment = PlaceOrderPaymentRequest{QStringLiteral("Cash"), 1, std::nullopt};
+    return request;
+}
+
+// The shell over a loopback backend and probes, a real order queue in a temporary database, and the
+// process-wide controllers it listens to.
+struct ShellRig
+{
+    explicit ShellRig(bool probesReachable = true)
+        : env(ApiClientProvider::defaultTransferTimeout, probesReachable)
+    {
+        auto *shellPage = new QWidget;
+        shell = new AppShellOverlay(shellPage,
+                                    AppShellServices{.connectionChecker = *env.checker,
+                                                     .connectivity = connectivity,
+                                                     .pendingOrders = pending,
+                                                     .updates = env.updates,
+                                                     .session = session,
+                                                     .orders = [this]() -> OrdersRepository & { return orders; }});
+        window = uitest::shownWindow(shell, QSize(1200, 800));
+        // The monitor listens once its first probe has answered.
+        EXPECT_TRUE(test::waitUntil([this] { return env.checker->listenerCount() == 1; }));
+    }
+    ~ShellRig() { window.reset(); }
+
+    void queueOrders(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            test::await(orders.enqueueOfflineOrder(true, cashOrder(5.0 + i)));
+    }
+    void signIn()
+    {
+        session.setSession(LoginEntity{.requiresDeviceRegistration = false, .accessToken = QStringLiteral("token"), .user = {QStringLiteral("Sara")}, .branchId = 1, .branchName = QStringLiteral("Downtown")},
+                           BranchSelectionEntity{1, QStringLiteral("Downtown")});
+    }
+    bool bannerShown() const { return shell->banner()->isVisible(); }
+    bool notificationShown() const { return shell->notification()->isVisible(); }
+    int storedCount() { return test::await(orders.pendingOrdersCount()); }
+
+    test::ApiTestEnv env;
+    TestTempDir dir;
+    AppDatabase database{dir.path()};
+    NoInternetController connectivity;
+    PendingOrdersSyncController pending;
+    AuthSessionHolder session;
+    OrdersRepositoryImpl orders{std::make_shared<ApiOrdersRemoteDataSource>(env.provider->ordersApi()),
+                                std::make_shared<SqlitePendingOrdersLocalDataSource>(database),
+                                std::make_shared<SqliteOrderInvoicesLocalDataSource>(database), connectivity};
+    AppShellOverlay *shell = nullptr;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST(AppShellOverlayTest, RunsTheConnectivityMonitorForItsLifetime)
+{
+    ShellRig rig(false);
+    // Nothing but the monitor's own probe turned the banner on.
+    ASSERT_TRUE(test::waitUntil([&] { return rig.bannerShown(); }));
+    EXPECT_FALSE(rig.connectivity.isConnected());
+    const QRect banner = rig.shell->banner()->geometry();
+    EXPECT_EQ(rig.shell->height() - banner.bottom() - 1, AppShellOverlay::bannerBottomMargin);
+    EXPECT_LE(std::abs(banner.center().x() - rig.shell->width() / 2), 1);
+    EXPECT_EQ(rig.shell->banner()->text(), S::noInternetTitle());
+
+    rig.window.reset();
+    EXPECT_EQ(rig.env.checker->listenerCount(), 0);
+}
+
+TEST(AppShellOverlayTest, ConnectionLossHidesThePromptAndItsReturnBringsItBackOnlyWhenSignedIn)
+{
+    for (const bool signedIn : {true, false}) {
+        ShellRig rig;
+        rig.queueOrders(3);
+        if (signedIn)
+            rig.signIn();
+        rig.pending.showPending(3);
+        ASSERT_TRUE(rig.notificationShown()) << signedIn;
+        EXPECT_FALSE(rig.bannerShown());
+        // The cashier puts the prompt away.
+        QTest::mouseClick(rig.shell->notification()->notNowButton(), Qt::LeftButton);
+        EXPECT_FALSE(rig.notificationShown());
+        EXPECT_TRUE(rig.pending.state().dismissed);
+
+        rig.connectivity.setConnected(false);
+        EXPECT_TRUE(rig.bannerShown());
+        EXPECT_FALSE(rig.notificationShown());
+
+        rig.connectivity.setConnected(true);
+        EXPECT_FALSE(rig.bannerShown());
+        if (signedIn) {
+            ASSERT_TRUE(test::waitUntil([&] { return rig.notificationShown(); }));
+            EXPECT_EQ(rig.shell->notification()->subtitle(), S::pendingOrdersSyncSubtitle(QStringLiteral("3")));
+        } else {
+            test::spin(300ms);
+            EXPECT_FALSE(rig.notificationShown());
+            EXPECT_FALSE(rig.pending.state().visible);
+        }
+    }
+}
+
+TEST(AppShellOverlayTest, NotificationShowsOnlyWhileOnlineAndClimbsAboveAnUpdateNotice)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<bool> forceUpdate;
+        int bottom;
+    };
+    for (const Case c : {Case{"no update", std::nullopt, 16}, Case{"optional update", false, 140},
+                         Case{"required update", true, 140}}) {
+        ShellRig rig;
+        if (c.forceUpdate)
+            rig.env.updates.handle(AppUpdateInfo{.forceUpdate = *c.forceUpdate, .updateAvailable = !*c.forceUpdate,
+                                                 .latestVersion = QStringLiteral("2.0.0"), .currentVersion = QStringLiteral("1.0.0"),
+                                                 .downloadUrl = QStringLiteral("https://downloads.example.test/pos.exe")});
+        rig.pending.showPending(2);
+        auto *notification = rig.shell->notification();
+        ASSERT_TRUE(notification->isVisible()) << c.name;
+        EXPECT_EQ(notification->x(), 16) << c.name;
+        EXPECT_EQ(notification->parentWidget()->height() - notification->geometry().bottom() - 1, c.bottom) << c.name;
+        EXPECT_EQ(notification->width(), PendingOrdersSyncNotification::cardWidth);
+        // A later update notice moves it too; losing the connection hides it.
+        rig.env.updates.handle(AppUpdateInfo{.forceUpdate = false, .updateAvailable = true,
+                                             .latestVersion = QStringLiteral("2.1.0"), .currentVersion = QStringLiteral("1.0.0"),
+                                             .downloadUrl = QStringLiteral("https://downloads.example.test/pos2.exe")});
+        EXPECT_EQ(notification->parentWidget()->height() - notification->geometry().bottom() - 1, 140) << c.name;
+        rig.connectivity.setConnected(false);
+        EXPECT_FALSE(notification->isVisible()) << c.name;
+    }
+}
+
+TEST(AppShellOverlayTest, NotificationShowsTheControllersCountSyncingStateAndError)
+{
+    ShellRig rig;
+    rig.pending.showPending(4);
+    auto *notification = rig.shell->notification();
+    EXPECT_EQ(notification->subtitle(), S::pendingOrdersSyncSubtitle(QStringLiteral("4")));
+    EXPECT_TRUE(notification->errorText().isEmpty());
+    rig.pending.setSyncing();
+    EXPECT_TRUE(notification->syncButton()->isLoading());
+    EXPECT_FALSE(notification->syncButton()->isEnabled());
+    EXPECT_FALSE(notification->notNowButton()->isEnabled());
+    EXPECT_FALSE(notification->closeButton()->isEnabled());
+    rig.pending.setError(QStringLiteral("Branch closed"));
+    EXPECT_EQ(notification->errorText(), QStringLiteral("Branch closed"));
+    EXPECT_TRUE(notification->syncButton()->isEnabled());
+    QTest::mouseClick(notification->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(notification->isVisible());
+    EXPECT_TRUE(rig.pending.state().dismissed);
+}
+
+TEST(AppShellOverlayTest, SyncUploadsTheQueueAndShowsWhatIsLeft)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray results;
+        bool networkGone;
+        int left;
+        bool shown;
+    };
+    const QList<Case> cases{
+        {"accepted", R"([{"success":true,"status":201,"order":{"id":1}},{"success":true,"status":201,"order":{"id":2}}])", false, 0, false},
+        {"one refused", R"([{"success":false,"status":422,"message":"Unknown product"},{"success":true,"status":201,"order":{"id":2}}])", false, 1, true},
+        // The run stops quietly; the lost connection hides the prompt and keeps the count for later.
+        {"network gone", "[]", true, 2, false},
+    };
+    for (const Case &c : cases) {
+        ShellRig rig;
+        rig.queueOrders(2);
+        rig.signIn();
+        Response answer = Response::json(200, test::ApiTestEnv::envelope(R"({"results":)" + c.results + "}"));
+        answer.delay = 300ms;
+        rig.env.backend.on("POST", bulkPath, answer);
+        if (c.networkGone) {
+            rig.env.probes.setFallback([](const test::HttpFixtureServer::Request &) {
+                Response none;
+                none.dropConnection = true;
+                return none;
+            });
+        }
+        rig.pending.showPending(2);
+        auto *notification = rig.shell->notification();
+        ASSERT_TRUE(notification->isVisible()) << c.name;
+
+        QTest::mouseClick(notification->syncButton(), Qt::LeftButton);
+        EXPECT_TRUE(notification->isSyncing()) << c.name;
+        EXPECT_FALSE(notification->notNowButton()->isEnabled()) << c.name;
+        // Pressing again while it runs starts nothing more.
+        QTest::mouseClick(notification->syncButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return !rig.pending.state().syncing; }, 10s)) << c.name;
+        EXPECT_EQ(notification->isVisible(), c.shown) << c.name;
+        EXPECT_EQ(rig.bannerShown(), c.networkGone) << c.name;
+        EXPECT_EQ(rig.env.backend.requestsTo(bulkPath).size(), c.networkGone ? 0 : 1) << c.name;
+        EXPECT_EQ(rig.storedCount(), c.left) << c.name;
+        EXPECT_EQ(rig.pending.state().pendingCount, c.left) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(notification->subtitle(), S::pendingOrdersSyncSubtitle(QString::number(c.left))) << c.name;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "support/temp_dir.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace test {
+
+// The demo backend as a child process on a free loopback port, with its own data folder.
+// Throws std::runtime_error when it does not come up.
+class DemoBackend
+{
+public:
+    static const QString companyCode;
+    static const QString manager;
+    static const QString cashier;
+    static const QString password;
+
+    explicit DemoBackend(QStringList extraArguments = {});
+    ~DemoBackend();
+    DemoBackend(const DemoBackend &) = delete;
+    DemoBackend &operator=(const DemoBackend &) = delete;
+
+    // "http://127.0.0.1:<port>/api/v1"
+    QString baseUrl() const { return m_baseUrl; }
+    // Ends the process; its port is closed afterwards.
+    void stop();
+
+    // Plans a fault through the admin endpoint, e.g. {"path":"/printers","method":"GET","status":500,"times":-1}.
+    void addFault(const QByteArray &json);
+    void clearFaults();
+    // The demo data has two active branches; tests that need one switch the other off in the
+    // server's own database file.
+    void setBranchActive(int branchId, bool active);
+
+private:
+    void admin(const QByteArray &path, const QByteArray &json);
+
+    TestTempDir m_dir;
+    QProcess m_process;
+    QString m_baseUrl;
+    QString m_origin;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace test
