@@ -1,11 +1,14 @@
 // The 20,000-product catalog of the generator, sent as one sync answer:
 //  - CatalogSync: reading the answer text and applying it, next to the same rows inserted by a plain
-//    prepared-statement loop of the sqlite3 C API in one transaction;
+//    prepared-statement loop of the sqlite3 C API in one transaction (goal: ratio <= 1.5);
 //  - CatalogLoad: reading the stored catalog and turning it into entities, next to stepping every
-//    row of the seven tables with a plain SELECT *;
-//  - the peak resident memory of each (run one at a time with --benchmark_filter for clean figures);
+//    row of the seven tables with a plain SELECT * (goal: ratio <= 2.0);
+//  - the peak resident memory of each (goal: <= 250 MB; run one at a time with --benchmark_filter,
+//    since the process-wide maxrss keeps the highest figure of everything run before);
 //  - CatalogSyncThroughClient: the whole path over loopback HTTP, with the longest time the calling
 //    thread's event loop went without running (what the UI thread would feel).
+// Ratios are given for wall time and for CPU time (all threads involved); on a shared machine the
+// CPU figures move far less from run to run.
 #include "catalog_generator.h"
 
 #include "core/network/connection_checker.h"
@@ -627,6 +630,7 @@ private:
     std::thread m_thread;
 };
 
+// The peak here also counts the served copy of the answer and the HTTP stack's buffers.
 void BM_CatalogSyncThroughClient(benchmark::State &state)
 {
     const Sample &s = sample(false);

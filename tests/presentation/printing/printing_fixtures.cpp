@@ -48,18 +48,18 @@ bool PrintingLogCapture::contains(const QString &part) const
     return false;
 }
 
-CartLineEntity cartLine(const LineSpec &spec)
+CartLineEntity cartLine(const LineDraft &draft)
 {
     CartLineEntity line;
-    line.product.id = spec.productId;
-    line.product.nameEn = spec.nameEn;
-    line.product.nameAr = spec.nameAr;
-    line.product.categoryId = spec.categoryId;
-    line.product.price = spec.unitPrice;
-    line.product.taxRatePercentage = spec.taxRate;
-    line.quantity = spec.quantity;
-    line.unitPrice = spec.unitPrice;
-    line.toppings = spec.toppings;
+    line.product.id = draft.productId;
+    line.product.nameEn = draft.nameEn;
+    line.product.nameAr = draft.nameAr;
+    line.product.categoryId = draft.categoryId;
+    line.product.price = draft.unitPrice;
+    line.product.taxRatePercentage = draft.taxRate;
+    line.quantity = draft.quantity;
+    line.unitPrice = draft.unitPrice;
+    line.toppings = draft.toppings;
     return line;
 }
 

@@ -56,7 +56,7 @@ private:
     QStringList m_lines;
 };
 
-struct LineSpec
+struct LineDraft
 {
     int productId = 1;
     QString nameEn;
@@ -68,7 +68,7 @@ struct LineSpec
     QList<SelectedToppingEntity> toppings{};
 };
 
-CartLineEntity cartLine(const LineSpec &spec);
+CartLineEntity cartLine(const LineDraft &draft);
 SelectedToppingEntity selectedTopping(int id, const QString &nameEn, int quantity, const QString &nameAr = QString());
 
 // A fixed local time, so two renders of the same document are the same picture.
