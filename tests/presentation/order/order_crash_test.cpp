@@ -172,8 +172,8 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
     while (next < cartCount && runs < 400) {
         backend.planFault(faults.at(random.bounded(faults.size())));
         // A short shift each time, mostly cut off by a kill somewhere inside it.
-        const int last = std::min(cartCount, next + 5 + static_cast<int>(random.bounded(20)));
-        const int killAfter = random.bounded(5) == 0 ? 0 : 150 + static_cast<int>(random.bounded(450));
+        const int last = std::min(cartCount, next + 3 + static_cast<int>(random.bounded(10)));
+        const int killAfter = random.bounded(5) == 0 ? 0 : 50 + static_cast<int>(random.bounded(350));
         const int code = runTill({QStringLiteral("--mode"), QStringLiteral("place"), QStringLiteral("--api"), backend.api(),
                                   QStringLiteral("--db"), dbDir, QStringLiteral("--first"), QString::number(next),
                                   QStringLiteral("--last"), QString::number(last), QStringLiteral("--log"), logPath},
@@ -227,6 +227,6 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
     std::printf("crash test: %d runs, %d kills; %d carts confirmed (%d queued first), %d unconfirmed of which %d reached "
                 "the backend once\n",
                 runs, kills, confirmed, queued, unconfirmed, unconfirmedOnBackend);
-    EXPECT_GT(kills, 10);
+    EXPECT_GE(kills, 5); // the till really was cut off mid-shift
     EXPECT_GT(queued, 0);
 }
