@@ -22,6 +22,7 @@ target_sources(vantro_ui PRIVATE
   core/widgets/app_loading.cpp
   core/widgets/app_logo.cpp
   core/widgets/dialog_result.cpp
+  core/widgets/pos_key_scope.cpp
   core/widgets/status_popup.cpp
 )
 
