@@ -29,6 +29,12 @@ export VANTRO_API_BASE_URL="http://127.0.0.1:$port/api/v1"
 export VANTRO_PROBE_URL_1="http://127.0.0.1:$port/"
 export VANTRO_PROBE_URL_2="http://127.0.0.1:$port/"
 export VANTRO_PROBE_URL_3="http://127.0.0.1:$port/"
+# The hardware identifiers are usually readable only by root (or absent in a VM): the demo terminal
+# gets a stable identity of its own, so it stays registered between runs.
+if [ -z "${VANTRO_DEVICE_FINGERPRINT:-}" ]; then
+  VANTRO_DEVICE_FINGERPRINT="demo-terminal-$(cat /etc/machine-id 2>/dev/null || hostname)"
+  export VANTRO_DEVICE_FINGERPRINT
+fi
 client_status=0
 build/run/src/vantro "$@" || client_status=$?
 [ "$client_status" -eq 0 ] || echo "run: the client stopped with status $client_status." >&2

@@ -2,6 +2,7 @@
 #include "core/config/app_settings.h"
 #include "core/config/app_version.h"
 #include "core/desktop/desktop_window_bootstrap.h"
+#include "core/desktop/ui_probe.h"
 #include "core/localization/s.h"
 
 #include <QApplication>
@@ -104,5 +105,6 @@ int main(int argc, char *argv[])
 
     MyApp root(*settings);
     DesktopWindowBootstrap::init(root.window());
+    UiProbe::startFromEnvironment(&app);
     return app.exec();
 }

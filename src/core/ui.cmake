@@ -7,12 +7,12 @@ target_sources(vantro_ui PRIVATE
   core/app_shell/no_internet_handler.cpp
   core/app_shell/pending_orders_sync_notification.cpp
   core/desktop/desktop_window_bootstrap.cpp
+  core/desktop/ui_probe.cpp
   core/di/app_globals.cpp
   core/di/repository_providers.cpp
   core/di/service_registry.cpp
   core/routing/app_navigator.cpp
   core/routing/app_pages.cpp
-  core/routing/placeholder_page.cpp
   core/theme/app_colors.cpp
   core/theme/app_icons.cpp
   core/theme/app_theme.cpp

@@ -29,9 +29,37 @@
 #include "data/repositories/payment_methods_repository_impl.h"
 #include "data/repositories/printers_repository_impl.h"
 
+#include <QProcessEnvironment>
+
 #include <chrono>
 
 namespace {
+
+// A terminal identity given in VANTRO_DEVICE_FINGERPRINT stands in for the hardware identifiers on
+// machines that have none to read (virtual machines, containers, the demo). The header still carries
+// the usual SHA-256 form.
+class ConfiguredFingerprintService : public DeviceFingerprintService
+{
+public:
+    explicit ConfiguredFingerprintService(QString identity) : m_identity(std::move(identity)) {}
+
+    QCoro::Task<DeviceFingerprintParts> readParts() override
+    {
+        co_return DeviceFingerprintParts{m_identity, m_identity, m_identity};
+    }
+
+private:
+    QString m_identity;
+};
+
+std::unique_ptr<DeviceFingerprintService> fingerprintService()
+{
+    const QString identity =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("VANTRO_DEVICE_FINGERPRINT")).trimmed();
+    if (!identity.isEmpty())
+        return std::make_unique<ConfiguredFingerprintService>(identity);
+    return DeviceFingerprintProvider::platformService();
+}
 
 void processWideObjects(ServiceRegistry &r, AppGlobals &g)
 {
@@ -76,7 +104,7 @@ void localDatabaseProviders(ServiceRegistry &r, AppGlobals &g)
 void apiRepositoryProviders(ServiceRegistry &r, AppGlobals &g)
 {
     r.add<DeviceFingerprintProvider>([](ServiceRegistry &) {
-        return std::make_shared<DeviceFingerprintProvider>(DeviceFingerprintProvider::platformService());
+        return std::make_shared<DeviceFingerprintProvider>(fingerprintService());
     });
     r.add<ApiClientProvider>([&g](ServiceRegistry &) {
         return std::make_shared<ApiClientProvider>(g.settings.apiBaseUrl, g.connectionChecker, g.requestContext,

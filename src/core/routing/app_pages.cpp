@@ -1,24 +1,58 @@
 #include "core/routing/app_pages.h"
 
-#include "core/config/app_version.h"
+#include "core/app_shell/no_internet_handler.h"
 #include "core/di/service_registry.h"
-#include "core/localization/locale_cubit.h"
-#include "core/localization/s.h"
 #include "core/routing/app_routes.h"
-#include "core/routing/device_registration_args.h"
-#include "core/routing/placeholder_page.h"
+#include "core/session/auth_session_holder.h"
+#include "core/utils/device_fingerprint_provider.h"
+#include "data/core/api/api_request_context.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/repositories/channels_repository.h"
+#include "domain/repositories/config_repository.h"
+#include "domain/repositories/menu_repository.h"
+#include "domain/repositories/payment_methods_repository.h"
+#include "domain/repositories/printers_repository.h"
+#include "presentation/auth/post_auth_flow_handler.h"
+#include "presentation/device_registration/device_registration_args.h"
+#include "presentation/device_registration/device_registration_cubit.h"
+#include "presentation/device_registration/device_registration_screen.h"
+#include "presentation/home/home_screen.h"
+#include "presentation/login/login_cubit.h"
+#include "presentation/login/login_screen.h"
+#include "presentation/login/offline_username_screen.h"
+#include "presentation/splash/config_cubit.h"
+#include "presentation/splash/splash_screen.h"
+
+#include <QTextStream>
 
 namespace {
 
-LocaleCubit *localeOf(ServiceRegistry &services)
+PostAuthFlowHandler signInFlow(ServiceRegistry &s)
 {
-    return services.contains<LocaleCubit>() ? services.get<LocaleCubit>().get() : nullptr;
+    return PostAuthFlowHandler({s.ref<AuthRepository>(), s.ref<MenuRepository>(), s.ref<ChannelsRepository>(),
+                                s.ref<PaymentMethodsRepository>(), s.ref<PrintersRepository>(),
+                                s.ref<AuthSessionHolder>()});
 }
 
-// Screens still to come stand in as placeholders; each entry is replaced when its screen lands.
-QWidget *loginPage(ServiceRegistry &services)
+QWidget *loginPage(ServiceRegistry &s)
 {
-    return new PlaceholderPage(AppRoutes::login, [] { return S::loginWelcomeBack(); }, localeOf(services));
+    return new LoginScreen(new LoginCubit(s.ref<AuthRepository>()), signInFlow(s), s.ref<NoInternetHandler>());
+}
+
+// With VANTRO_TRACE_ROUTES set, each route the window opens is written to stderr ("vantro: route /home"),
+// so a script driving the real window knows where it is.
+RouteTable traced(RouteTable table)
+{
+    if (qEnvironmentVariableIsEmpty("VANTRO_TRACE_ROUTES"))
+        return table;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        it.value() = [builder = it.value()](const RouteSettings &route) -> QWidget * {
+            QWidget *page = builder ? builder(route) : nullptr;
+            QTextStream(stderr) << "vantro: route " << route.name << Qt::endl;
+            return page;
+        };
+    }
+    return table;
 }
 
 } // namespace
@@ -27,27 +61,21 @@ RouteTable AppPages::routes(ServiceRegistry &services)
 {
     RouteTable table;
     table.insert(AppRoutes::splash, [&services](const RouteSettings &) -> QWidget * {
-        return new PlaceholderPage(
-            AppRoutes::splash,
-            [] {
-                return QString(QStringLiteral("Vantro v") + (AppVersion::isInitialized() ? AppVersion::current() : QString()));
-            },
-            localeOf(services));
+        return new SplashScreen(new ConfigCubit(services.ref<ConfigRepository>()),
+                                {services.ref<DeviceFingerprintProvider>(), services.ref<ApiRequestContext>(),
+                                 services.ref<NoInternetHandler>()});
     });
     table.insert(AppRoutes::login, [&services](const RouteSettings &) { return loginPage(services); });
     table.insert(AppRoutes::deviceRegistration, [&services](const RouteSettings &settings) -> QWidget * {
         // Without its arguments the route cannot register anything: it shows the login instead.
-        if (!settings.argumentsAs<DeviceRegistrationArgs>())
+        const auto *args = settings.argumentsAs<DeviceRegistrationArgs>();
+        if (!args)
             return loginPage(services);
-        return new PlaceholderPage(AppRoutes::deviceRegistration, [] { return S::deviceRegistrationTitle(); },
-                                   localeOf(services));
+        return new DeviceRegistrationScreen(
+            new DeviceRegistrationCubit(args->loginResult, services.ref<AuthRepository>(), args->branch),
+            signInFlow(services), services.ref<NoInternetHandler>());
     });
-    table.insert(AppRoutes::offlineUsername, [&services](const RouteSettings &) -> QWidget * {
-        return new PlaceholderPage(AppRoutes::offlineUsername, [] { return S::offlineUsernameTitle(); },
-                                   localeOf(services));
-    });
-    table.insert(AppRoutes::home, [&services](const RouteSettings &) -> QWidget * {
-        return new PlaceholderPage(AppRoutes::home, [] { return S::homePlaceholderTitle(); }, localeOf(services));
-    });
-    return table;
+    table.insert(AppRoutes::offlineUsername, [](const RouteSettings &) -> QWidget * { return new OfflineUsernameScreen; });
+    table.insert(AppRoutes::home, [&services](const RouteSettings &) -> QWidget * { return new HomeScreen(services); });
+    return traced(std::move(table));
 }

@@ -78,8 +78,12 @@ bool PosKeyScope::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (!watched->isWidgetType() && watched != QApplication::focusObject())
         return false;
-    if (watched->isWidgetType() && watched != QApplication::focusWidget() && QApplication::focusWidget())
-        return false;
+    // With no focus widget the key goes to the window; parents seeing it pass by do not count.
+    if (watched->isWidgetType()) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus ? watched != focus : !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+    }
     if (!isOnTopScreen(m_screen))
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);

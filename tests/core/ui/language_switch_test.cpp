@@ -8,7 +8,6 @@
 #include "core/localization/s.h"
 #include "core/routing/app_navigator.h"
 #include "core/routing/app_routes.h"
-#include "core/routing/placeholder_page.h"
 #include "core/widgets/app_alert.h"
 #include "core/widgets/app_icon.h"
 
@@ -31,7 +30,7 @@ struct Texts
     QString language;
     QString banner;
     QString pendingTitle;
-    QString home;
+    QString pageTitle;
     QString cancel;
 };
 
@@ -53,14 +52,14 @@ TEST(LanguageSwitchTest, SwitchingRebuildsEveryTextAndMirrorsTheLayout)
     window->show();
     EXPECT_EQ(AppNavigator::root(), &app.navigator());
     EXPECT_EQ(app.navigator().currentRoute(), AppRoutes::splash);
-    app.navigator().replace(AppRoutes::home);
+    app.navigator().replace(AppRoutes::offlineUsername);
     // After the shell's first probe, so the banner stays up.
     ASSERT_TRUE(test::waitUntil([&] { return app.globals().connectionChecker.listenerCount() == 1; }));
     app.globals().noInternet.setConnected(false);
     app.globals().pendingOrders.showPending(2);
     auto alertTask = AppAlert::show(window, QStringLiteral("Title"), QStringLiteral("Message"), AppAlertType::warning, {});
 
-    auto *page = qobject_cast<PlaceholderPage *>(app.navigator().currentPage());
+    QWidget *page = app.navigator().currentPage();
     ASSERT_NE(page, nullptr);
     const QList<AppAlert *> alerts = uitest::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1);
@@ -70,11 +69,9 @@ TEST(LanguageSwitchTest, SwitchingRebuildsEveryTextAndMirrorsTheLayout)
     auto *notification = app.shell()->notification();
 
     const Texts english{Qt::LeftToRight, QStringLiteral("en"), QStringLiteral("No internet connection"),
-                        QStringLiteral("Unsynced orders"), QStringLiteral("Home"), QStringLiteral("Cancel")};
+                        QStringLiteral("Unsynced orders"), QStringLiteral("Offline mode"), QStringLiteral("Cancel")};
     const Texts arabic{Qt::RightToLeft, QStringLiteral("ar"), QStringLiteral("لا يوجد اتصال بالإنترنت"),
-                       QStringLiteral("طلبات غير متزامنة"), QStringLiteral("الرئيسية"), QStringLiteral("إلغاء")};
-    QPushButton *languageButton = page->findChild<QPushButton *>(QStringLiteral("placeholderLanguage"));
-    ASSERT_NE(languageButton, nullptr);
+                       QStringLiteral("طلبات غير متزامنة"), QStringLiteral("وضع عدم الاتصال"), QStringLiteral("إلغاء")};
     for (const Texts &expected : {english, arabic, english}) {
         EXPECT_EQ(QApplication::layoutDirection(), expected.direction);
         EXPECT_EQ(window->layoutDirection(), expected.direction);
@@ -82,12 +79,12 @@ TEST(LanguageSwitchTest, SwitchingRebuildsEveryTextAndMirrorsTheLayout)
         EXPECT_EQ(AppLanguage::current(), expected.language);
         EXPECT_EQ(bannerText->text(), expected.banner);
         EXPECT_EQ(uitest::labelText(notification, QStringLiteral("pendingOrdersSyncTitle")), expected.pendingTitle);
-        EXPECT_EQ(page->title(), expected.home);
+        EXPECT_EQ(uitest::labelText(page, QStringLiteral("offlineUsernameHeading")), expected.pageTitle);
         EXPECT_EQ(alerts.constFirst()->buttons().constLast()->text(), expected.cancel);
         // Rows read from the start side: the icon leads the text in both directions.
         const bool iconLeft = bannerIcon->geometry().center().x() < bannerText->geometry().center().x();
         EXPECT_EQ(iconLeft, expected.direction == Qt::LeftToRight);
-        QTest::mouseClick(languageButton, Qt::LeftButton);
+        app.locale().toggle();
     }
     alerts.constFirst()->buttons().constLast()->click();
     test::await(std::move(alertTask));

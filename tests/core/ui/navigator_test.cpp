@@ -1,9 +1,5 @@
 #include "core/routing/app_navigator.h"
-#include "core/routing/app_pages.h"
 #include "core/routing/app_routes.h"
-#include "core/routing/device_registration_args.h"
-#include "core/routing/placeholder_page.h"
-#include "core/di/service_registry.h"
 
 #include "support/api_test_env.h"
 #include "ui_test_support.h"
@@ -79,39 +75,6 @@ TEST(AppNavigatorTest, RootIsReachableUntilTheNavigatorGoes)
         EXPECT_EQ(AppNavigator::root(), &navigator);
     }
     EXPECT_EQ(AppNavigator::root(), nullptr);
-}
-
-TEST(AppPagesTest, EveryRouteHasAPageAndDeviceRegistrationNeedsItsArguments)
-{
-    ServiceRegistry services;
-    AppNavigator navigator(AppPages::routes(services));
-    auto window = uitest::shownWindow(navigator.view());
-    for (const QString &route : AppRoutes::all) {
-        navigator.replace(route, DeviceRegistrationArgs{});
-        const auto *page = qobject_cast<PlaceholderPage *>(navigator.currentPage());
-        ASSERT_NE(page, nullptr) << route.toStdString();
-        EXPECT_EQ(page->placeholderRoute(), route);
-        EXPECT_FALSE(page->title().isEmpty());
-    }
-    struct Case
-    {
-        const char *name;
-        std::any arguments;
-        QString shown;
-    };
-    const QList<Case> cases{
-        {"with arguments", DeviceRegistrationArgs{LoginEntity{.requiresDeviceRegistration = true, .accessToken = QStringLiteral("t"), .user = {}, .branchId = {}, .branchName = {}}, AuthBranchEntity{2, QStringLiteral("Mall")}},
-         AppRoutes::deviceRegistration},
-        {"without arguments", std::any(), AppRoutes::login},
-        {"with other arguments", QStringLiteral("branch"), AppRoutes::login},
-    };
-    for (const Case &c : cases) {
-        navigator.replace(AppRoutes::deviceRegistration, c.arguments);
-        const auto *page = qobject_cast<PlaceholderPage *>(navigator.currentPage());
-        ASSERT_NE(page, nullptr) << c.name;
-        EXPECT_EQ(page->placeholderRoute(), c.shown) << c.name;
-        EXPECT_EQ(navigator.currentRoute(), AppRoutes::deviceRegistration) << c.name;
-    }
 }
 
 } // namespace

@@ -1,0 +1,363 @@
+#include "presentation/home/home_screen.h"
+
+#include "core/app_shell/no_internet_handler.h"
+#include "core/config/app_settings.h"
+#include "core/config/app_version.h"
+#include "core/di/service_registry.h"
+#include "core/localization/locale_cubit.h"
+#include "core/localization/s.h"
+#include "core/no_internet/no_internet_controller.h"
+#include "core/pending_orders/pending_orders_sync_controller.h"
+#include "core/routing/app_navigator.h"
+#include "core/routing/app_routes.h"
+#include "core/session/auth_session_holder.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_alert.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_loading.h"
+#include "core/widgets/pos_key_scope.h"
+#include "core/widgets/status_popup.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/repositories/held_orders_repository.h"
+#include "domain/repositories/menu_repository.h"
+#include "domain/repositories/orders_repository.h"
+#include "presentation/auth/auth_logout_handler.h"
+#include "presentation/auth/widget_auth_logout_ui.h"
+#include "presentation/held_orders/held_orders_panel.h"
+#include "presentation/home/feature_page.h"
+#include "presentation/home/order_sidebar.h"
+#include "presentation/order/menu_cubit.h"
+#include "presentation/order/order_workspace.h"
+#include "presentation/support/commands_panel.h"
+#include "presentation/support/support_links.h"
+#include "presentation/support/support_panel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString titleOf(HomeDestination destination)
+{
+    switch (destination) {
+    case HomeDestination::order: return S::orderNavOrder();
+    case HomeDestination::callCenter: return S::orderNavCallCenter();
+    case HomeDestination::held: return S::orderNavSaved();
+    case HomeDestination::onHold: return S::orderNavHeld();
+    case HomeDestination::reports: return S::orderNavReports();
+    case HomeDestination::history: return S::orderNavHistory();
+    case HomeDestination::commands: return S::orderNavCmd();
+    case HomeDestination::support: return S::orderNavSupport();
+    }
+    return {};
+}
+
+// Loads the catalog without letting a failure escape the fire-and-forget call.
+QCoro::Task<void> startLoading(QPointer<MenuCubit> cubit)
+{
+    if (!cubit)
+        co_return;
+    try {
+        co_await cubit->loadMenuCatalog();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
+    : QWidget(parent), m_services(services), m_session(services.ref<AuthSessionHolder>())
+{
+    setObjectName(QStringLiteral("homeScreen"));
+
+    MenuCubitContext context;
+    context.session = &m_session;
+    context.connectivity = services.contains<NoInternetController>() ? services.get<NoInternetController>().get() : nullptr;
+    context.pendingSync = services.contains<PendingOrdersSyncController>()
+                              ? services.get<PendingOrdersSyncController>().get()
+                              : nullptr;
+    m_cubit = new MenuCubit(services.ref<HeldOrdersRepository>(), services.ref<OrdersRepository>(),
+                            services.ref<MenuRepository>(), context, this);
+    m_workspaceServices = OrderWorkspaceServices::fromRegistry(services);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_statusStack = new QStackedWidget(this);
+    outer->addWidget(m_statusStack);
+
+    // 0: loading
+    auto *loadingPage = new QWidget(m_statusStack);
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    auto *spinner = new AppLoading(std::nullopt, loadingPage);
+    spinner->setObjectName(QStringLiteral("homeLoading"));
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_statusStack->addWidget(loadingPage);
+
+    // 1: failure, with a retry
+    auto *failurePage = new QWidget(m_statusStack);
+    auto *failureLayout = new QVBoxLayout(failurePage);
+    failureLayout->addStretch(1);
+    m_errorLabel = new QLabel(failurePage);
+    m_errorLabel->setObjectName(QStringLiteral("homeError"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    failureLayout->addWidget(m_errorLabel);
+    QPointer<MenuCubit> cubit = m_cubit;
+    auto *retry = new AppButton(QStringLiteral("Retry"), [cubit] { startLoading(cubit); });
+    retry->setObjectName(QStringLiteral("homeRetry"));
+    failureLayout->addWidget(retry, 0, Qt::AlignCenter);
+    failureLayout->addStretch(1);
+    m_statusStack->addWidget(failurePage);
+
+    // 2: the sidebar and the feature area
+    m_main = new QWidget(m_statusStack);
+    auto *mainLayout = new QHBoxLayout(m_main);
+    mainLayout->setSpacing(14);
+    m_sidebar = new OrderSidebar(m_main);
+    mainLayout->addWidget(m_sidebar);
+    m_featureArea = new QWidget(m_main);
+    m_featureArea->setObjectName(QStringLiteral("homeFeatureArea"));
+    auto *featureLayout = new QGridLayout(m_featureArea);
+    featureLayout->setContentsMargins(0, 0, 0, 0);
+    m_workspace = new OrderWorkspace(*m_cubit, *m_workspaceServices, m_featureArea);
+    featureLayout->addWidget(m_workspace, 0, 0);
+    mainLayout->addWidget(m_featureArea, 1);
+    m_statusStack->addWidget(m_main);
+
+    // 3: nothing
+    m_statusStack->addWidget(new QWidget(m_statusStack));
+
+    connect(m_sidebar, &OrderSidebar::destinationSelected, this, &HomeScreen::selectDestination);
+    connect(m_sidebar, &OrderSidebar::collapseToggleRequested, this, &HomeScreen::toggleCollapsed);
+    connect(m_sidebar, &OrderSidebar::logoutRequested, this, &HomeScreen::logout);
+    connect(m_cubit, &MenuCubit::stateChanged, this, &HomeScreen::onState);
+
+    m_logoutUi = new WidgetAuthLogoutUi(this);
+    m_keys = new PosKeyScope(this);
+
+    relayout();
+    onState(m_cubit->state());
+    startLoading(m_cubit);
+}
+
+HomeScreen::~HomeScreen()
+{
+    // Panels and the workspace read the controller: take them down before it goes.
+    delete m_panel;
+    delete m_workspace;
+}
+
+void HomeScreen::onState(const MenuState &state)
+{
+    switch (state.status) {
+    case RequestStatus::init:
+    case RequestStatus::loading: m_statusStack->setCurrentIndex(0); break;
+    case RequestStatus::failure:
+    case RequestStatus::noInternet:
+        m_errorLabel->setText(state.errorMessage.value_or(QString()).isEmpty() ? QStringLiteral("Unable to load menu")
+                                                                                : *state.errorMessage);
+        m_statusStack->setCurrentIndex(1);
+        break;
+    case RequestStatus::success: m_statusStack->setCurrentIndex(state.catalog ? 2 : 3); break;
+    }
+    refreshSidebar();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void HomeScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
+        refreshSidebar();
+    QWidget::changeEvent(event);
+}
+
+void HomeScreen::relayout()
+{
+    m_layout = OrderLayout::fromSize(width(), height());
+    const int padding = static_cast<int>(m_layout.outerPadding());
+    m_main->layout()->setContentsMargins(padding, padding, padding, padding);
+    m_workspace->setOrderLayout(m_layout);
+    if (auto *held = qobject_cast<HeldOrdersPanel *>(m_panel.data()))
+        held->setOrderLayout(m_layout);
+    refreshSidebar();
+    rebindKeys();
+}
+
+void HomeScreen::refreshSidebar()
+{
+    const MenuState &state = m_cubit->state();
+    OrderSidebarModel model;
+    model.layout = m_layout;
+    const auto &login = m_session.login();
+    model.userName = login && !login->user.name.isEmpty() ? login->user.name : QStringLiteral("User");
+    model.avatarUrl = m_services.contains<AppSettings>() ? m_services.ref<AppSettings>().avatarUrl : QString();
+    QString branch;
+    if (const auto &selected = m_session.branch(); selected && !selected->name.trimmed().isEmpty())
+        branch = selected->name;
+    else if (login)
+        branch = login->branchName.value_or(QString());
+    model.branchName = branch.trimmed();
+    model.versionText = QString(QStringLiteral("v") + (AppVersion::isInitialized() ? AppVersion::current() : QString()));
+    model.destination = m_destination;
+    model.collapsed = m_collapsedByUser || !m_layout.isWide();
+    model.savedDot = !state.heldOrders.isEmpty();
+    model.heldDot = !state.onHoldOrders.isEmpty();
+    model.callCenterCount = m_callCenterCount;
+    model.showCollapseToggle = m_layout.isWide();
+    m_sidebar->setModel(model);
+}
+
+void HomeScreen::rebindKeys()
+{
+    const bool wide = m_layout.isWide();
+    if (m_keysBound && wide == m_boundWide)
+        return;
+    m_keysBound = true;
+    m_boundWide = wide;
+    QList<PosKeyScope::Binding> bindings;
+    const QList<HomeDestination> &all = homeDestinationsByShortcut();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const HomeDestination destination = all.at(i);
+        bindings.append({PosShortcut::key(Qt::Key_1 + static_cast<int>(i), homeDestinationKeys(destination), true),
+                         [this, destination] { selectDestination(destination); }});
+    }
+    if (wide)
+        bindings.append({PosShortcut::key(Qt::Key_0, QStringLiteral("Ctrl+0"), true), [this] { toggleCollapsed(); }});
+    bindings.append({PosShortcut::key(Qt::Key_F12, QStringLiteral("Ctrl+Shift+F12"), true, true), [this] { logout(); }});
+    m_keys->setBindings(bindings);
+}
+
+void HomeScreen::selectDestination(HomeDestination destination)
+{
+    if (destination == m_destination)
+        return;
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    m_destination = destination;
+    showPanel();
+    refreshSidebar();
+}
+
+namespace {
+
+std::optional<StoredOrderKind> parkedKindOf(std::optional<HomeDestination> destination)
+{
+    if (destination == HomeDestination::held)
+        return StoredOrderKind::saved;
+    if (destination == HomeDestination::onHold)
+        return StoredOrderKind::onHold;
+    return std::nullopt;
+}
+
+} // namespace
+
+QWidget *HomeScreen::createPanel(HomeDestination destination)
+{
+    QPointer<HomeScreen> self(this);
+    const auto goToOrder = [self] {
+        if (self)
+            self->selectDestination(HomeDestination::order);
+    };
+    if (const std::optional<StoredOrderKind> kind = parkedKindOf(destination)) {
+        auto *panel = new HeldOrdersPanel(*m_cubit, *kind, goToOrder);
+        panel->setOrderLayout(m_layout);
+        return panel;
+    }
+    switch (destination) {
+    case HomeDestination::support:
+        return new SupportPanel(SupportLinks::fromSettings(
+            m_services.contains<AppSettings>() ? m_services.ref<AppSettings>() : AppSettings{}));
+    case HomeDestination::commands: return new CommandsPanel;
+    default: break;
+    }
+    // Destinations whose panels come later show their title on a plain card.
+    auto *page = new FeaturePage([destination] { return titleOf(destination); });
+    page->setObjectName(QStringLiteral("homePanel%1").arg(static_cast<int>(destination)));
+    return page;
+}
+
+void HomeScreen::showPanel()
+{
+    const bool order = m_destination == HomeDestination::order;
+    m_workspace->setActive(order);
+    m_workspace->setVisible(order);
+    if (order) {
+        delete m_panel;
+        m_panelDestination.reset();
+        return;
+    }
+    // The two parked-order destinations share one panel, which only changes its kind.
+    if (auto *held = qobject_cast<HeldOrdersPanel *>(m_panel.data()); held && parkedKindOf(m_destination)) {
+        held->setKind(*parkedKindOf(m_destination));
+        m_panelDestination = m_destination;
+        return;
+    }
+    delete m_panel;
+    QWidget *panel = createPanel(m_destination);
+    static_cast<QGridLayout *>(m_featureArea->layout())->addWidget(panel, 0, 0);
+    panel->show();
+    m_panel = panel;
+    m_panelDestination = m_destination;
+}
+
+void HomeScreen::toggleCollapsed()
+{
+    if (!m_layout.isWide())
+        return;
+    m_collapsedByUser = !m_collapsedByUser;
+    refreshSidebar();
+}
+
+void HomeScreen::setCallCenterPendingCount(int count)
+{
+    m_callCenterCount = std::max(0, count);
+    refreshSidebar();
+}
+
+void HomeScreen::announceCallCenterNotice(const HomeCallCenterNotice &notice)
+{
+    if (m_lastNoticeId == notice.id)
+        return;
+    m_lastNoticeId = notice.id;
+    QString text;
+    switch (notice.kind) {
+    case HomeCallCenterNotice::Kind::arrived:
+        QApplication::beep();
+        text = S::callCenterNewOrder(notice.reference);
+        break;
+    case HomeCallCenterNotice::Kind::updated: text = S::callCenterUpdatedOrder(notice.reference); break;
+    case HomeCallCenterNotice::Kind::moved: text = S::callCenterMovedOrder(notice.reference); break;
+    case HomeCallCenterNotice::Kind::cancelled: text = S::callCenterCancelledOrder(notice.reference); break;
+    }
+    StatusPopup::show(text, this);
+}
+
+void HomeScreen::logout()
+{
+    if (m_logoutRunning)
+        return;
+    m_logoutRunning = true;
+    QPointer<HomeScreen> self(this);
+    auto run = [](QPointer<HomeScreen> self, std::shared_ptr<AuthLogoutHandler> handler,
+                  QPointer<AuthLogoutUi> ui) -> QCoro::Task<void> {
+        try {
+            co_await handler->confirmAndLogout(ui.data());
+        } catch (...) {
+        }
+        if (self)
+            self->m_logoutRunning = false;
+    };
+    auto handler = std::make_shared<AuthLogoutHandler>(m_services.ref<AuthRepository>(), m_session);
+    run(self, handler, QPointer<AuthLogoutUi>(m_logoutUi));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "presentation/home/home_destination.h"
+#include "presentation/order/order_layout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AuthSessionHolder;
+class AuthLogoutUi;
+class AuthRepository;
+class FeaturePage;
+class LocaleCubit;
+class MenuCubit;
+class OrderSidebar;
+class OrderWorkspace;
+class OrderWorkspaceServices;
+class PosKeyScope;
+class QLabel;
+class QStackedWidget;
+class ServiceRegistry;
+struct MenuState;
+
+// A live call-center event as the home screen announces it.
+struct HomeCallCenterNotice
+{
+    enum class Kind { arrived, updated, moved, cancelled };
+    QString id;
+    Kind kind = Kind::arrived;
+    QString reference;
+};
+
+// The main screen after sign-in: the navigation sidebar and the feature area, in which the order
+// workspace is always alive and one other destination may be shown over it. Owns the order-taking
+// controller for as long as it lives.
+class HomeScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HomeScreen(ServiceRegistry &services, QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    MenuCubit &menuCubit() const { return *m_cubit; }
+    HomeDestination destination() const { return m_destination; }
+    bool isCollapsedByUser() const { return m_collapsedByUser; }
+    const OrderLayout &orderLayout() const { return m_layout; }
+    OrderSidebar *sidebar() const { return m_sidebar; }
+    OrderWorkspace *workspace() const { return m_workspace; }
+    // The destination panel shown over the workspace, if any.
+    QWidget *destinationPanel() const { return m_panel; }
+    PosKeyScope *keyScope() const { return m_keys; }
+
+    void selectDestination(HomeDestination destination);
+    void toggleCollapsed();
+
+    // Announces a call-center event: one popup per notice id in a row (a repeat of the last id is
+    // ignored); arrivals play the system alert sound first.
+    void announceCallCenterNotice(const HomeCallCenterNotice &notice);
+    void setCallCenterPendingCount(int count);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onState(const MenuState &state);
+    void relayout();
+    void refreshSidebar();
+    void rebindKeys();
+    void showPanel();
+    QWidget *createPanel(HomeDestination destination);
+    void logout();
+
+    ServiceRegistry &m_services;
+    AuthSessionHolder &m_session;
+    std::unique_ptr<OrderWorkspaceServices> m_workspaceServices;
+    MenuCubit *m_cubit;
+    QStackedWidget *m_statusStack;
+    QLabel *m_errorLabel;
+    QWidget *m_main;
+    OrderSidebar *m_sidebar;
+    QWidget *m_featureArea;
+    OrderWorkspace *m_workspace;
+    QPointer<QWidget> m_panel;
+    std::optional<HomeDestination> m_panelDestination;
+    PosKeyScope *m_keys;
+    AuthLogoutUi *m_logoutUi;
+
+    OrderLayout m_layout;
+    HomeDestination m_destination = HomeDestination::order;
+    bool m_collapsedByUser = false;
+    bool m_boundWide = false;
+    bool m_keysBound = false;
+    bool m_logoutRunning = false;
+    int m_callCenterCount = 0;
+    std::optional<QString> m_lastNoticeId;
+};

@@ -1,0 +1,257 @@
+#include "presentation/order/cart_panel/cart_product_search_field.h"
+
+#include "core/localization/s.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/pos_key_scope.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int fieldHeight = 44;
+constexpr int suggestionRowHeight = 36;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer.elapsed();
+}
+
+QString fieldStyleSheet()
+{
+    return QString(QStringLiteral(
+                       "QLineEdit { background: white; color: %1; border: 1px solid %2; border-radius: 10px; padding: 0 12px; }"
+                       "QLineEdit:hover { border-color: %3; }"
+                       "QLineEdit:focus { border: 1.5px solid %4; }"))
+        .arg(AppColors::css(AppColors::textMain), AppColors::css(AppColors::border),
+             AppColors::css(AppColors::orderHoverBorder()), AppColors::css(AppColors::primary));
+}
+
+QString suggestionsStyleSheet()
+{
+    return QString(QStringLiteral(
+                       "QListWidget { background: white; border: 1px solid %1; border-radius: 10px; padding: 2px; }"
+                       "QListWidget::item { padding: 0 10px; border-radius: 8px; color: %2; }"
+                       "QListWidget::item:hover { background: %3; }"))
+        .arg(AppColors::css(AppColors::border), AppColors::css(AppColors::textMain),
+             AppColors::css(AppColors::inkOverlay(AppColors::Ink::hover)));
+}
+
+// A scanner sends plain (or shifted) characters. Keys held with Control, Alt or Meta are someone's
+// shortcut (Ctrl+1 … Ctrl+8, Ctrl+Delete) and must reach the key bindings; Control and Alt together
+// are AltGr on Windows, which types ordinary characters.
+bool isShortcutChord(Qt::KeyboardModifiers modifiers)
+{
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    if (control && alt)
+        return false;
+    return control || alt || modifiers.testFlag(Qt::MetaModifier);
+}
+
+PosKeyEvent scannerKeyEvent(const QKeyEvent &event)
+{
+    PosKeyEvent pos = PosKeyScope::toPosKeyEvent(event);
+    // Some platforms report Delete as the character U+007F; it is an editing key, not a code character.
+    if (pos.character && pos.character->contains(QChar(0x7f)))
+        pos.character.reset();
+    return pos;
+}
+} // namespace
+
+CartProductSearchField::CartProductSearchField(QWidget *parent)
+    : QWidget(parent),
+      m_input(new QLineEdit(this)),
+      m_suggestions(new QListWidget(this)),
+      m_buffer(BarcodeWedgeBuffer::Config{100, 3, 256, {QStringLiteral("0")}}),
+      m_clock(monotonicMs)
+{
+    setObjectName(QStringLiteral("cartProductSearchField"));
+    m_input->setObjectName(QStringLiteral("cartSearchInput"));
+    m_input->setFixedHeight(fieldHeight);
+    m_input->setFont(AppTheme::font(14));
+    m_input->setStyleSheet(fieldStyleSheet());
+    m_input->setClearButtonEnabled(true);
+
+    m_suggestions->setObjectName(QStringLiteral("cartSearchSuggestions"));
+    // Tapping a suggestion must not take the focus away from where the cashier works.
+    m_suggestions->setFocusPolicy(Qt::NoFocus);
+    m_suggestions->setFont(AppTheme::font(14));
+    m_suggestions->setStyleSheet(suggestionsStyleSheet());
+    m_suggestions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_suggestions->setUniformItemSizes(true);
+    m_suggestions->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_input);
+    layout->addWidget(m_suggestions);
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(flushDelayMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { applyStep(m_buffer.flushIfStale(m_clock())); });
+    connect(m_input, &QLineEdit::textChanged, this, &CartProductSearchField::refreshSuggestions);
+    connect(m_input, &QLineEdit::returnPressed, this, [this] { emit submitted(m_input->text()); });
+    connect(m_suggestions, &QListWidget::itemClicked, this, &CartProductSearchField::onSuggestionClicked);
+
+    qApp->installEventFilter(this);
+    retranslate();
+}
+
+CartProductSearchField::~CartProductSearchField()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void CartProductSearchField::setSuggestionSource(const MenuState &state)
+{
+    // Cart edits replace the state often; the suggestions only depend on the products and the channel.
+    const bool sourceChanged = !state.products.isSharedWith(m_state.products)
+                               || state.selectedChannelId != m_state.selectedChannelId
+                               || state.catalog.has_value() != m_state.catalog.has_value();
+    m_state = state;
+    if (sourceChanged)
+        refreshSuggestions();
+}
+
+void CartProductSearchField::clearAndFocus()
+{
+    m_flushTimer.stop();
+    m_ownedText = false;
+    m_input->clear();
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
+void CartProductSearchField::setClock(std::function<qint64()> clock)
+{
+    m_clock = clock ? std::move(clock) : std::function<qint64()>(monotonicMs);
+}
+
+bool CartProductSearchField::captureAllowed() const
+{
+    // Typing into this field, or into any other one, is ordinary typing; a dialog above the screen
+    // or another home destination in front of the workspace keep the keys too.
+    return isVisible() && !m_input->hasFocus() && PosKeyScope::isOnTopScreen(m_input)
+           && !PosKeyScope::textFieldHasFocus();
+}
+
+bool CartProductSearchField::isDeliveredCopy(const QObject *watched) const
+{
+    // The filter sees a key once per receiver: the window object, then the focus widget and, when
+    // it ignores the key, each of its parents. Only the delivery to the focus widget counts (the
+    // window widget when nothing has the focus).
+    if (!watched->isWidgetType())
+        return false;
+    if (const QWidget *focus = QApplication::focusWidget())
+        return watched == focus;
+    return static_cast<const QWidget *>(watched)->isWindow();
+}
+
+bool CartProductSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isDeliveredCopy(watched))
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (isShortcutChord(key->modifiers()))
+        return false;
+    if (!captureAllowed()) {
+        if (!m_buffer.buffer().isEmpty()) {
+            m_buffer.reset();
+            discardOwnedText();
+        }
+        return false;
+    }
+    const BarcodeWedgeStep step = m_buffer.handle(scannerKeyEvent(*key), m_clock());
+    applyStep(step);
+    return step.handled;
+}
+
+void CartProductSearchField::applyStep(const BarcodeWedgeStep &step)
+{
+    QPointer<CartProductSearchField> guard(this);
+    if (step.code) {
+        m_flushTimer.stop();
+        m_ownedText = false;
+        showText(*step.code);
+        emit submitted(*step.code);
+        if (!guard)
+            return;
+    } else if (step.dropped) {
+        discardOwnedText();
+    }
+    if (step.partial) {
+        m_ownedText = true;
+        showText(*step.partial);
+        m_flushTimer.start();
+    }
+}
+
+void CartProductSearchField::discardOwnedText()
+{
+    m_flushTimer.stop();
+    if (!m_ownedText)
+        return;
+    m_ownedText = false;
+    m_input->clear();
+}
+
+void CartProductSearchField::showText(const QString &text)
+{
+    m_input->setText(text);
+    m_input->setCursorPosition(static_cast<int>(text.size()));
+}
+
+void CartProductSearchField::refreshSuggestions()
+{
+    m_suggestedProducts = m_state.cartSearchSuggestions(m_input->text(), suggestionLimit);
+    m_suggestions->clear();
+    for (const MenuProductEntity &product : std::as_const(m_suggestedProducts)) {
+        auto *item = new QListWidgetItem(product.localizedName(), m_suggestions);
+        item->setSizeHint(QSize(0, suggestionRowHeight));
+    }
+    if (m_suggestedProducts.isEmpty()) {
+        m_suggestions->hide();
+        return;
+    }
+    const int frame = 2 * m_suggestions->frameWidth() + 4;
+    const int rows = static_cast<int>(m_suggestedProducts.size()) * suggestionRowHeight + frame;
+    m_suggestions->setFixedHeight(std::min(rows, suggestionsMaxHeight));
+    m_suggestions->show();
+}
+
+void CartProductSearchField::onSuggestionClicked(QListWidgetItem *item)
+{
+    const int row = m_suggestions->row(item);
+    if (row < 0 || row >= m_suggestedProducts.size())
+        return;
+    emit suggestionChosen(m_suggestedProducts.at(row));
+}
+
+void CartProductSearchField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void CartProductSearchField::retranslate()
+{
+    m_input->setPlaceholderText(posShortcutTip(S::orderSearchProductHint(), QStringLiteral("F2")));
+    // Product names follow the language.
+    if (!m_suggestedProducts.isEmpty())
+        refreshSuggestions();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "domain/cart/menu_state.h"
+#include "presentation/order/order_layout.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class AppButton;
+class AuthSessionHolder;
+class CartActionButton;
+class CartLineTile;
+class CartProductSearchField;
+class CartTotalsBlock;
+class MenuCubit;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+struct AddProductSearchOutcome;
+
+// The end-side column of the order workspace: the cart with its search and scanner field, the lines,
+// the totals, the order actions and the place button. It keeps no order data: lines, prices and
+// totals come from the state it is given; cart edits go to the controller, and everything that needs
+// a dialog goes to the workspace through the signals.
+class OrderCartPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // The order label of the header; it is not the daily order number.
+    static inline const QString orderLabel = QStringLiteral("0482");
+
+    OrderCartPanel(MenuCubit &cubit, AuthSessionHolder &session, QWidget *parent = nullptr);
+    ~OrderCartPanel() override;
+
+    void setOrderLayout(const OrderLayout &layout);
+    // Cheap when the cart is unchanged; leaves the search field's text and focus alone.
+    void setState(const MenuState &state);
+    void setBusyForPlacing(bool busy);
+
+    // The focus target of F2.
+    QLineEdit *searchField() const;
+    CartProductSearchField *searchBox() const { return m_search; }
+
+signals:
+    void addProductRequested(const MenuProductEntity &product);
+    void configureProductRequested(const MenuProductEntity &product, const std::optional<ProductVariantEntity> &variant);
+    void miscItemRequested();
+    void editLineRequested(const CartLineEntity &line);
+    void overridePriceRequested(const CartLineEntity &line);
+    void holdRequested();
+    void saveRequested();
+    void discountRequested();
+    void placeOrderRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeArrow();
+    void submitSearch(const QString &text);
+    void applyOutcome(const AddProductSearchOutcome &outcome);
+    void rebuildLines();
+    void refreshTotals();
+    void refreshPermissions();
+    int thumbnailSide() const;
+    void retranslate();
+
+    MenuCubit &m_cubit;
+    AuthSessionHolder &m_session;
+    OrderLayout m_layout;
+    MenuState m_state;
+    bool m_hasState = false;
+    bool m_canOverridePrice = false;
+    bool m_canDiscount = false;
+
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QToolButton *m_clear;
+    CartProductSearchField *m_search;
+    QScrollArea *m_linesArea;
+    QVBoxLayout *m_linesLayout;
+    QList<CartLineTile *> m_tiles;
+    CartTotalsBlock *m_totals;
+    CartActionButton *m_hold;
+    CartActionButton *m_save;
+    CartActionButton *m_discount;
+    CartActionButton *m_drawer;
+    AppButton *m_place;
+    QLabel *m_placeArrow;
+};

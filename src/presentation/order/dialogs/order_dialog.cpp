@@ -1,0 +1,211 @@
+#include "presentation/order/dialogs/order_dialog.h"
+
+#include "core/routing/app_navigator.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+OrderDialog::OrderDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_card(new QFrame(this))
+{
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_card->setObjectName(QStringLiteral("orderDialogCard"));
+    m_card->setStyleSheet(AppTheme::cardStyleSheet(m_card->objectName(), 16));
+    m_card->installEventFilter(this);
+    if (parent)
+        parent->installEventFilter(this);
+    coverHost();
+}
+
+QWidget *OrderDialog::hostFor(QWidget *context)
+{
+    if (context)
+        return context->window();
+    if (AppNavigator *navigator = AppNavigator::root())
+        return navigator->view()->window();
+    return nullptr;
+}
+
+void OrderDialog::reject()
+{
+    if (m_dismissible || m_closingByCode)
+        QDialog::reject();
+}
+
+QSize OrderDialog::maximumCardSize(QSize area) const
+{
+    return {420, area.height()};
+}
+
+void OrderDialog::finish(int code)
+{
+    m_closingByCode = true;
+    done(code);
+    m_closingByCode = false;
+}
+
+QToolButton *OrderDialog::makeCloseButton(QWidget *parent, const QString &objectName)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setFont(AppIcons::font(20));
+    button->setText(AppIcons::close);
+    button->setFixedSize(32, 32);
+    button->setStyleSheet(AppTheme::iconButtonStyleSheet());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel *OrderDialog::makeLabel(QWidget *parent, const QString &objectName, QRgb color, int pixelSize, int weight)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setStyleSheet(AppTheme::labelStyleSheet(color, pixelSize, weight));
+    return label;
+}
+
+QPushButton *OrderDialog::makeButton(QWidget *parent, const QString &objectName, bool filled, QRgb accent, int height)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    AppTheme::styleButton(button, filled ? AppTheme::ButtonKind::filled : AppTheme::ButtonKind::outlined, accent, height);
+    return button;
+}
+
+void OrderDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+bool OrderDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        placeCard();
+    else if (watched == parentWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        coverHost();
+    return QDialog::eventFilter(watched, event);
+}
+
+void OrderDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void OrderDialog::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColors::barrier());
+}
+
+void OrderDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeCard();
+}
+
+void OrderDialog::showEvent(QShowEvent *event)
+{
+    coverHost();
+    QDialog::showEvent(event);
+    placeCard();
+}
+
+void OrderDialog::coverHost()
+{
+    if (QWidget *host = parentWidget()) {
+        setGeometry(host->window()->geometry());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
+}
+
+void OrderDialog::placeCard()
+{
+    const QSize area = rect().size().shrunkBy(QMargins(inset, inset, inset, inset)).expandedTo(QSize(0, 0));
+    const QSize limit = maximumCardSize(area).boundedTo(area);
+    const int width = std::max(0, limit.width());
+    if (QLayout *layout = m_card->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        for (DialogScrollArea *scroll : m_card->findChildren<DialogScrollArea *>())
+            scroll->setExpectedWidth(width - margins.left() - margins.right());
+    }
+    int natural = m_card->hasHeightForWidth() ? m_card->heightForWidth(width) : m_card->sizeHint().height();
+    if (cardFillsMaximumHeight())
+        natural = limit.height();
+    const int height = std::clamp(natural, 0, std::max(0, limit.height()));
+    const QRect geometry(QPoint((this->width() - width) / 2, (this->height() - height) / 2), QSize(width, height));
+    if (m_card->geometry() != geometry)
+        m_card->setGeometry(geometry);
+}
+
+DialogScrollArea::DialogScrollArea(QWidget *parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                 "QScrollArea > QWidget > QWidget { background: transparent; }"));
+    verticalScrollBar()->setStyleSheet(
+        QString(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                               "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 28px; }"
+                               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"))
+            .arg(AppColors::css(AppColors::withOpacity(AppColors::textSecondary, 0.35))));
+}
+
+bool DialogScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // Content that grew or shrank changes what the area asks for; the card must hear of it.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QSize DialogScrollArea::sizeHint() const
+{
+    if (!widget())
+        return QScrollArea::sizeHint();
+    const QSize content = widget()->sizeHint();
+    int height = content.height();
+    if (m_expectedWidth > 0 && widget()->hasHeightForWidth())
+        height = widget()->heightForWidth(m_expectedWidth);
+    return {content.width() + verticalScrollBar()->sizeHint().width(), height};
+}
+
+void DialogScrollArea::setExpectedWidth(int width)
+{
+    if (width == m_expectedWidth)
+        return;
+    m_expectedWidth = width;
+    updateGeometry();
+}
+
+QSize DialogScrollArea::minimumSizeHint() const
+{
+    return {0, 0};
+}

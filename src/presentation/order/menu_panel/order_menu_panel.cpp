@@ -1,0 +1,249 @@
+#include "presentation/order/menu_panel/order_menu_panel.h"
+
+#include "core/localization/app_language.h"
+#include "core/localization/locale_cubit.h"
+#include "core/localization/s.h"
+#include "core/session/auth_session_holder.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "domain/barcode/pos_shortcut.h"
+#include "presentation/order/menu_cubit.h"
+#include "presentation/order/menu_panel/category_breadcrumb_bar.h"
+#include "presentation/order/menu_panel/category_chip_row.h"
+#include "presentation/order/menu_panel/menu_chip.h"
+#include "presentation/order/menu_panel/menu_panel_style.h"
+#include "presentation/order/menu_panel/menu_product_grid.h"
+#include "presentation/order/menu_panel/menu_product_grid_model.h"
+#include "presentation/order/menu_panel/payment_dropdown.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+// Lists handed from one state to the next are shared, so "unchanged" is a pointer comparison.
+template<typename T>
+bool sameList(const QList<T> &a, const QList<T> &b)
+{
+    return a.isSharedWith(b) || (a.isEmpty() && b.isEmpty());
+}
+
+bool sameCatalog(const std::optional<MenuCatalogEntity> &a, const std::optional<MenuCatalogEntity> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return sameList(a->categories, b->categories) && sameList(a->products, b->products)
+        && a->taxPricingMode == b->taxPricingMode && a->miscItemEnabled == b->miscItemEnabled
+        && a->miscItemProductId == b->miscItemProductId;
+}
+
+constexpr int fieldHeight = 44;
+constexpr int compactBreakpoint = 1240;
+
+} // namespace
+
+OrderMenuPanel::OrderMenuPanel(MenuCubit &cubit, AuthSessionHolder &session, LocaleCubit *locale, QWidget *parent)
+    : QWidget(parent), m_cubit(cubit), m_session(session), m_locale(locale)
+{
+    setObjectName(QStringLiteral("orderMenuPanel"));
+    buildUi();
+    retranslate();
+    setOrderLayout(m_layout);
+    setState(m_cubit.state());
+}
+
+OrderMenuPanel::~OrderMenuPanel() = default;
+
+void OrderMenuPanel::buildUi()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setSpacing(0);
+    m_channels = new PaymentDropdown(this);
+    toolbar->addWidget(m_channels);
+    toolbar->addSpacing(static_cast<int>(MenuPanelStyle::toolbarGap));
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("menuSearchField"));
+    m_search->setFixedHeight(fieldHeight);
+    m_search->setFont(MenuPanelStyle::font(14));
+    m_search->setStyleSheet(MenuPanelStyle::searchFieldStyleSheet());
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(MenuPanelStyle::glyphIcon(QStringLiteral("search"), 20,
+                                                  AppColors::color(AppColors::textSecondary)),
+                        QLineEdit::LeadingPosition);
+    toolbar->addWidget(m_search, 1);
+    toolbar->addSpacing(qRound(MenuPanelStyle::sectionGap));
+
+    const auto addChip = [&](const QString &objectName, const QString &icon) {
+        auto *chip = new MenuChip(this);
+        chip->setObjectName(objectName);
+        chip->setIconName(icon);
+        chip->setLabelFont(MenuPanelStyle::font(13.5, QFont::DemiBold));
+        toolbar->addWidget(chip);
+        toolbar->addSpacing(static_cast<int>(MenuPanelStyle::chipGap));
+        return chip;
+    };
+    m_miscChip = addChip(QStringLiteral("menuMiscItemChip"), QStringLiteral("sticky_note_2"));
+    m_miscChip->hide();
+    m_favoritesChip = addChip(QStringLiteral("menuFavoritesChip"), QStringLiteral("favorite_border"));
+    m_languageChip = addChip(QStringLiteral("menuLanguageChip"), QStringLiteral("language"));
+    root->addLayout(toolbar);
+    root->addSpacing(12);
+
+    m_breadcrumbBox = new QWidget(this);
+    auto *breadcrumbLayout = new QVBoxLayout(m_breadcrumbBox);
+    breadcrumbLayout->setContentsMargins(0, 0, 0, static_cast<int>(MenuPanelStyle::chipGap));
+    breadcrumbLayout->setSpacing(0);
+    m_breadcrumbs = new CategoryBreadcrumbBar(m_breadcrumbBox);
+    breadcrumbLayout->addWidget(m_breadcrumbs);
+    m_breadcrumbBox->hide();
+    root->addWidget(m_breadcrumbBox);
+
+    auto *categories = new QHBoxLayout;
+    categories->setSpacing(0);
+    m_chipRow = new CategoryChipRow(this);
+    categories->addWidget(m_chipRow, 1);
+    categories->addSpacing(qRound(MenuPanelStyle::sectionGap));
+    m_editFavorites = new QPushButton(this);
+    m_editFavorites->setObjectName(QStringLiteral("menuEditFavoritesButton"));
+    AppTheme::styleButton(m_editFavorites, AppTheme::ButtonKind::outlined, AppColors::primary, MenuChip::chipHeight);
+    m_editFavorites->setFocusPolicy(Qt::NoFocus);
+    categories->addWidget(m_editFavorites);
+    root->addLayout(categories);
+    root->addSpacing(12);
+
+    m_grid = new MenuProductGrid(this);
+    root->addWidget(m_grid, 1);
+
+    connect(m_channels, &PaymentDropdown::channelChosen, this, [this](int id) { m_cubit.selectChannel(id); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_cubit.setMenuQuery(text); });
+    connect(m_miscChip, &MenuChip::clicked, this, &OrderMenuPanel::miscItemRequested);
+    connect(m_favoritesChip, &MenuChip::clicked, this, [this] { m_cubit.toggleFavoritesOnly(); });
+    connect(m_languageChip, &MenuChip::clicked, this, [this] {
+        if (m_locale)
+            m_locale->toggle();
+    });
+    connect(m_breadcrumbs, &CategoryBreadcrumbBar::rootTapped, this, [this] { m_cubit.navigateToRoot(); });
+    connect(m_breadcrumbs, &CategoryBreadcrumbBar::entryTapped, this,
+            [this](int index) { m_cubit.navigateToBreadcrumb(index); });
+    connect(m_chipRow, &CategoryChipRow::categoryTapped, this,
+            [this](const MenuCategoryEntity &category) { m_cubit.onCategoryTap(category); });
+    connect(m_editFavorites, &QPushButton::clicked, this, &OrderMenuPanel::editFavoritesRequested);
+    connect(m_grid, &MenuProductGrid::productActivated, this, [this](int row) {
+        // A copy: the handler may change the state and with it the grid's list.
+        const MenuProductEntity product = m_grid->productModel()->productAt(row);
+        emit productTapped(product);
+    });
+}
+
+QLineEdit *OrderMenuPanel::searchField() const
+{
+    return m_search;
+}
+
+QWidget *OrderMenuPanel::channelDropdown() const
+{
+    return m_channels;
+}
+
+void OrderMenuPanel::setOrderLayout(const OrderLayout &layout)
+{
+    m_layout = layout;
+    m_channels->setFixedWidth(layout.width >= 1280 ? 220 : 176);
+    const bool compact = layout.width < compactBreakpoint;
+    for (MenuChip *chip : {m_miscChip, m_favoritesChip, m_languageChip})
+        chip->setCompact(compact);
+    m_chipRow->setMinChipWidth(layout.scaled(96, 84, 120));
+    m_grid->setOrderLayout(layout);
+}
+
+void OrderMenuPanel::setState(const MenuState &state)
+{
+    const MenuState *shown = m_shown ? &*m_shown : nullptr;
+    const QString language = AppLanguage::current();
+    const bool languageChanged = language != m_shownLanguage;
+    const bool catalogChanged = !shown || !sameCatalog(shown->catalog, state.catalog);
+    const bool productsChanged = catalogChanged || !sameList(shown->products, state.products);
+
+    const bool gridChanged = productsChanged || languageChanged || shown->selectedChannelId != state.selectedChannelId
+        || shown->categoryPath != state.categoryPath || shown->selectedCategoryId != state.selectedCategoryId
+        || shown->menuQuery != state.menuQuery || shown->favoritesOnly != state.favoritesOnly;
+    const bool channelChanged = !shown || shown->selectedChannelId != state.selectedChannelId;
+    if (gridChanged) {
+        m_grid->productModel()->setProducts(state.filteredProducts());
+        ++m_gridRebuilds;
+        if (channelChanged)
+            m_grid->scrollToTop();
+    }
+    MenuProductCard::Context context = m_grid->cardContext();
+    context.channelId = state.selectedChannelId;
+    context.pricesIncludeTax = state.taxPricingMode() == TaxPricingMode::inclusive;
+    m_grid->setCardContext(context);
+
+    if (catalogChanged || languageChanged || shown->categoryPath != state.categoryPath
+        || shown->selectedCategoryId != state.selectedCategoryId) {
+        m_chipRow->setCategories(state.visibleCategories(), state.selectedCategoryId);
+        const QList<MenuCategoryEntity> trail = state.breadcrumbCategories();
+        m_breadcrumbs->setTrail(trail);
+        m_breadcrumbBox->setVisible(!trail.isEmpty());
+    }
+
+    if (productsChanged || languageChanged) {
+        const std::optional<MenuProductEntity> misc = state.miscItemProduct();
+        m_miscName = misc ? misc->localizedName() : QString();
+        m_miscChip->setText(m_miscName);
+        m_miscChip->setToolTip(posShortcutTip(m_miscName, QStringLiteral("F5")));
+        m_miscChip->setVisible(!m_miscName.isEmpty());
+    }
+    m_favoritesChip->setSelected(state.favoritesOnly);
+    m_favoritesChip->setIconName(state.favoritesOnly ? QStringLiteral("favorite") : QStringLiteral("favorite_border"));
+
+    m_channels->setChannels(m_session.activeChannels(), state.selectedChannelId);
+    if (m_search->text() != state.menuQuery) {
+        const QSignalBlocker blocker(m_search);
+        m_search->setText(state.menuQuery);
+    }
+
+    m_shown = state;
+    m_shownLanguage = language;
+    refreshEmptyText();
+}
+
+void OrderMenuPanel::refreshEmptyText()
+{
+    const bool favoritesView = m_shown && m_shown->favoritesOnly && m_shown->menuQuery.trimmed().isEmpty();
+    m_grid->setEmptyText(favoritesView ? S::orderFavoritesEmpty() : S::orderSearchMenuHint());
+}
+
+void OrderMenuPanel::retranslate()
+{
+    m_search->setPlaceholderText(S::orderSearchMenuHint());
+    m_search->setToolTip(posShortcutTip(S::orderSearchMenuHint(), QStringLiteral("F3")));
+    m_favoritesChip->setText(S::orderFavorite());
+    m_favoritesChip->setToolTip(posShortcutTip(S::orderFavorite(), QStringLiteral("F9")));
+    const QString languageLabel =
+        AppLanguage::current() == u"ar" ? S::orderLanguageEnglish() : S::orderLanguageArabic();
+    m_languageChip->setText(languageLabel);
+    m_languageChip->setToolTip(posShortcutTip(languageLabel, QStringLiteral("F1")));
+    m_editFavorites->setText(S::orderEditFavorites());
+    refreshEmptyText();
+}
+
+void OrderMenuPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        // Names, chips and the search itself follow the language.
+        if (m_shown)
+            setState(MenuState(*m_shown));
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "domain/cart/menu_state.h"
+#include "presentation/order/order_layout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AuthSessionHolder;
+class CategoryBreadcrumbBar;
+class CategoryChipRow;
+class LocaleCubit;
+class MenuChip;
+class MenuCubit;
+class MenuProductGrid;
+class PaymentDropdown;
+class QLineEdit;
+class QPushButton;
+
+// The start side of the order workspace: channel dropdown, menu search and chips; the breadcrumb and
+// category chips; the product grid. It talks to the controller directly for navigation, channel,
+// favourites and the search text, and hands taps that need a flow to its owner through signals.
+class OrderMenuPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    OrderMenuPanel(MenuCubit &cubit, AuthSessionHolder &session, LocaleCubit *locale, QWidget *parent = nullptr);
+    ~OrderMenuPanel() override;
+
+    void setOrderLayout(const OrderLayout &layout);
+    // Cheap for states that change nothing the panel shows (a cart edit, say).
+    void setState(const MenuState &state);
+
+    // Focus targets for F3 and F4.
+    QLineEdit *searchField() const;
+    QWidget *channelDropdown() const;
+
+    // For tests and the workspace.
+    MenuProductGrid *productGrid() const { return m_grid; }
+    CategoryChipRow *categoryChipRow() const { return m_chipRow; }
+    CategoryBreadcrumbBar *breadcrumbBar() const { return m_breadcrumbs; }
+    // How many times the grid's products were replaced.
+    int gridRebuildCount() const { return m_gridRebuilds; }
+
+signals:
+    void productTapped(const MenuProductEntity &product);
+    void miscItemRequested();
+    void editFavoritesRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildUi();
+    void retranslate();
+    void refreshGrid(const MenuState &state, bool force);
+    void refreshChips(const MenuState &state);
+    void refreshEmptyText();
+
+    MenuCubit &m_cubit;
+    AuthSessionHolder &m_session;
+    QPointer<LocaleCubit> m_locale;
+
+    PaymentDropdown *m_channels = nullptr;
+    QLineEdit *m_search = nullptr;
+    MenuChip *m_miscChip = nullptr;
+    MenuChip *m_favoritesChip = nullptr;
+    MenuChip *m_languageChip = nullptr;
+    QWidget *m_breadcrumbBox = nullptr;
+    CategoryBreadcrumbBar *m_breadcrumbs = nullptr;
+    CategoryChipRow *m_chipRow = nullptr;
+    QPushButton *m_editFavorites = nullptr;
+    MenuProductGrid *m_grid = nullptr;
+
+    std::optional<MenuState> m_shown; // the last state applied
+    OrderLayout m_layout = OrderLayout::fromSize(1440, 900);
+    QString m_shownLanguage;
+    QString m_miscName;
+    int m_gridRebuilds = 0;
+};

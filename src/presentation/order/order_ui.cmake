@@ -1,0 +1,3 @@
+target_sources(vantro_ui PRIVATE
+  presentation/order/order_workspace.cpp
+)

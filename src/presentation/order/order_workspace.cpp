@@ -1,0 +1,481 @@
+#include "presentation/order/order_workspace.h"
+
+#include "core/app_shell/no_internet_handler.h"
+#include "core/di/service_registry.h"
+#include "core/localization/app_language.h"
+#include "core/localization/locale_cubit.h"
+#include "core/localization/s.h"
+#include "core/network/api_failure_message.h"
+#include "core/session/auth_session_holder.h"
+#include "core/widgets/pos_key_scope.h"
+#include "core/widgets/status_popup.h"
+#include "domain/repositories/discounts_repository.h"
+#include "domain/repositories/local_settings_repository.h"
+#include "domain/repositories/payment_methods_repository.h"
+#include "domain/repositories/printers_repository.h"
+#include "presentation/order/cart_panel/order_cart_panel.h"
+#include "presentation/order/menu_cubit.h"
+#include "presentation/order/menu_panel/order_menu_panel.h"
+#include "presentation/order/dialogs/apply_discount_dialog.h"
+#include "presentation/order/dialogs/hold_order_name_dialog.h"
+#include "presentation/order/dialogs/misc_item_dialog.h"
+#include "presentation/order/dialogs/override_price_dialog.h"
+#include "presentation/order/dialogs/place_order_result_dialog.h"
+#include "presentation/order/dialogs/product_options_dialog.h"
+#include "presentation/order/dialogs/select_favorites_dialog.h"
+#include "presentation/order/dialogs/select_payment_method_dialog.h"
+#include "presentation/order/printing/order_receipt.h"
+#include "presentation/order/printing/order_receipt_printer.h"
+#include "presentation/order/printing/placed_order_printer.h"
+#include "presentation/order/printing/qt_installed_printer_service.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace {
+
+// The printing chain over the installed printers and the kitchen printers' network addresses.
+struct PrintingChain
+{
+    PrintingChain(LocalSettingsRepository &settings, PrintersRepository &printers, AuthSessionHolder &session)
+        : receipt(service), placed(settings, printers, session, receipt)
+    {
+    }
+
+    QtInstalledPrinterService service;
+    OrderReceiptPrinter receipt;
+    PlacedOrderPrinter placed;
+};
+
+// Runs a flow whose task nobody awaits: failures must not vanish silently, nor escape.
+void launch(QCoro::Task<void> task)
+{
+    [](QCoro::Task<void> inner) -> QCoro::Task<void> {
+        try {
+            co_await std::move(inner);
+        } catch (...) {
+        }
+    }(std::move(task));
+}
+
+} // namespace
+
+OrderWorkspaceServices::~OrderWorkspaceServices() = default;
+
+std::unique_ptr<OrderWorkspaceServices> OrderWorkspaceServices::fromRegistry(ServiceRegistry &registry)
+{
+    auto services = std::make_unique<OrderWorkspaceServices>();
+    services->session = &registry.ref<AuthSessionHolder>();
+    services->locale = registry.contains<LocaleCubit>() ? registry.get<LocaleCubit>().get() : nullptr;
+    services->paymentMethods = &registry.ref<PaymentMethodsRepository>();
+    services->discounts = registry.get<DiscountsRepository>();
+    services->noInternet = registry.contains<NoInternetHandler>() ? registry.get<NoInternetHandler>().get() : nullptr;
+    auto chain = std::make_shared<PrintingChain>(registry.ref<LocalSettingsRepository>(),
+                                                 registry.ref<PrintersRepository>(), *services->session);
+    PlacedOrderPrinter *placed = &chain->placed;
+    services->print = [placed](PlacedOrderPrintJob job) { return placed->print(std::move(job)); };
+    services->m_owned = chain;
+    return services;
+}
+
+OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &services, QWidget *parent)
+    : QWidget(parent), m_cubit(cubit), m_services(services), m_content(new QWidget(this))
+{
+    setObjectName(QStringLiteral("orderWorkspace"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_content);
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    m_menu = new OrderMenuPanel(cubit, *services.session, services.locale, m_content);
+    m_cart = new OrderCartPanel(cubit, *services.session, m_content);
+    row->addWidget(m_menu, 1);
+    row->addWidget(m_cart);
+
+    connect(m_menu, &OrderMenuPanel::productTapped, this,
+            [this](const MenuProductEntity &product) { launch(addCatalogProduct(product)); });
+    connect(m_menu, &OrderMenuPanel::miscItemRequested, this, [this] { launch(addMiscItem()); });
+    connect(m_menu, &OrderMenuPanel::editFavoritesRequested, this, [this] { launch(editFavorites()); });
+
+    connect(m_cart, &OrderCartPanel::addProductRequested, this,
+            [this](const MenuProductEntity &product) { launch(addCatalogProduct(product)); });
+    connect(m_cart, &OrderCartPanel::configureProductRequested, this,
+            [this](const MenuProductEntity &product, const std::optional<ProductVariantEntity> &variant) {
+                launch(configureProduct(product, variant));
+            });
+    connect(m_cart, &OrderCartPanel::miscItemRequested, this, [this] { launch(addMiscItem()); });
+    connect(m_cart, &OrderCartPanel::editLineRequested, this,
+            [this](const CartLineEntity &line) { launch(editCartLine(line)); });
+    connect(m_cart, &OrderCartPanel::overridePriceRequested, this,
+            [this](const CartLineEntity &line) { launch(overrideLinePrice(line)); });
+    connect(m_cart, &OrderCartPanel::holdRequested, this, [this] { launch(holdOrder()); });
+    connect(m_cart, &OrderCartPanel::saveRequested, this, [this] { launch(saveOrder()); });
+    connect(m_cart, &OrderCartPanel::discountRequested, this, [this] { launch(applyDiscount()); });
+    connect(m_cart, &OrderCartPanel::placeOrderRequested, this, [this] { launch(placeOrder()); });
+
+    m_keys = new PosKeyScope(this);
+    connect(&m_cubit, &MenuCubit::stateChanged, this, &OrderWorkspace::onState);
+    onState(m_cubit.state());
+}
+
+OrderWorkspace::~OrderWorkspace() = default;
+
+void OrderWorkspace::setOrderLayout(const OrderLayout &layout)
+{
+    m_layout = layout;
+    m_menu->setOrderLayout(layout);
+    m_cart->setOrderLayout(layout);
+    m_cart->setFixedWidth(static_cast<int>(layout.cartPanelWidth()));
+}
+
+void OrderWorkspace::setActive(bool active)
+{
+    m_active = active;
+    m_keys->setEnabled(active);
+}
+
+bool OrderWorkspace::isBusyForPlacing() const
+{
+    return m_cubit.state().isPlacingOrder || m_busy;
+}
+
+void OrderWorkspace::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_cart->setBusyForPlacing(isBusyForPlacing());
+}
+
+bool OrderWorkspace::hasDiscountPermission() const
+{
+    return m_services.session->hasAnyPermission();
+}
+
+bool OrderWorkspace::pricesIncludeTax() const
+{
+    const auto &catalog = m_cubit.state().catalog;
+    return catalog && catalog->taxPricingMode == TaxPricingMode::inclusive;
+}
+
+void OrderWorkspace::onState(const MenuState &state)
+{
+    m_content->setVisible(state.catalog.has_value());
+    m_menu->setState(state);
+    m_cart->setState(state);
+    m_cart->setBusyForPlacing(isBusyForPlacing());
+    rebindKeys();
+}
+
+void OrderWorkspace::rebindKeys()
+{
+    const bool misc = m_cubit.state().miscItemProduct().has_value();
+    const bool discount = hasDiscountPermission();
+    if (m_keysBound && misc == m_boundMisc && discount == m_boundDiscount)
+        return;
+    m_keysBound = true;
+    m_boundMisc = misc;
+    m_boundDiscount = discount;
+
+    const auto fKey = [](int n) { return PosShortcut::key(Qt::Key_F1 + n - 1, QStringLiteral("F%1").arg(n)); };
+    QList<PosKeyScope::Binding> bindings;
+    bindings.append({fKey(1), [this] {
+                         if (m_services.locale)
+                             m_services.locale->toggle();
+                     }});
+    bindings.append({fKey(2), [this] { focusField(m_cart->searchField()); }});
+    bindings.append({fKey(3), [this] { focusField(m_menu->searchField()); }});
+    bindings.append({fKey(4), [this] {
+                         if (QWidget *dropdown = m_menu->channelDropdown())
+                             dropdown->setFocus(Qt::ShortcutFocusReason);
+                     }});
+    if (misc)
+        bindings.append({fKey(5), [this] { launch(addMiscItem()); }});
+    if (discount)
+        bindings.append({fKey(6), [this] { launch(applyDiscount()); }});
+    bindings.append({fKey(7), [this] { launch(holdOrder()); }});
+    bindings.append({fKey(8), [this] { launch(saveOrder()); }});
+    bindings.append({fKey(9), [this] { m_cubit.toggleFavoritesOnly(); }});
+    bindings.append({fKey(10), [this] {
+                         if (!isBusyForPlacing())
+                             launch(placeOrder());
+                     }});
+    bindings.append({PosShortcut::key(Qt::Key_Delete, QStringLiteral("Ctrl+Delete"), true), [this] { m_cubit.clearCart(); }});
+    m_keys->setBindings(bindings);
+}
+
+bool OrderWorkspace::isNormalChannel(const QList<ChannelEntity> &channels, int channelId)
+{
+    const auto normal = QStringLiteral("normal");
+    for (const ChannelEntity &channel : channels) {
+        if (channel.id == channelId)
+            return channel.slug.toLower() == normal || channel.name.toLower() == normal;
+    }
+    return true;
+}
+
+QCoro::Task<void> OrderWorkspace::addCatalogProduct(MenuProductEntity product)
+{
+    const std::optional<int> channel = m_cubit.state().selectedChannelId;
+    if (!channel) {
+        StatusPopup::show(S::orderCartSelectChannelToAdd(), this);
+        co_return;
+    }
+    if (product.needsConfiguration(*channel)) {
+        co_await configureProduct(product, std::nullopt);
+        co_return;
+    }
+    m_cubit.addProduct(product);
+}
+
+QCoro::Task<void> OrderWorkspace::configureProduct(MenuProductEntity product, std::optional<ProductVariantEntity> variant)
+{
+    const std::optional<int> channel = m_cubit.state().selectedChannelId;
+    if (!channel)
+        co_return;
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<ConfiguredProductLine> choice =
+        co_await ProductOptionsDialog::show(this, *channel, variant, pricesIncludeTax(), product);
+    if (!self || !choice)
+        co_return;
+    m_cubit.addProduct(product, choice->variant, choice->toppings);
+}
+
+QCoro::Task<void> OrderWorkspace::editCartLine(CartLineEntity line)
+{
+    if (!line.canEditConfiguration())
+        co_return;
+    std::optional<int> channel = m_cubit.state().selectedChannelId;
+    if (!channel)
+        channel = line.channelId;
+    if (!channel)
+        co_return;
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<ConfiguredProductLine> choice = co_await ProductOptionsDialog::show(
+        this, *channel, line.variant, pricesIncludeTax(), line.product, line.toppings, true);
+    if (!self || !choice)
+        co_return;
+    m_cubit.updateLineConfiguration(line, choice->toppings, choice->variant);
+}
+
+QCoro::Task<void> OrderWorkspace::overrideLinePrice(CartLineEntity line)
+{
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<double> price =
+        co_await OverridePriceDialog::show(this, line.orderName(), pricesIncludeTax(), line.unitPrice);
+    if (!self || !price)
+        co_return;
+    m_cubit.overrideLinePrice(line, *price);
+}
+
+QCoro::Task<void> OrderWorkspace::applyDiscount()
+{
+    if (!hasDiscountPermission())
+        co_return;
+    const AppliedDiscount current = m_cubit.state().appliedDiscount;
+    std::optional<AppliedDiscount> passed;
+    if (current.value > 0 || current.discountId)
+        passed = current;
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<AppliedDiscount> chosen = co_await ApplyDiscountDialog::show(this, m_services.session, m_services.discounts, passed);
+    if (!self || !chosen)
+        co_return;
+    m_cubit.setAppliedDiscount(*chosen);
+}
+
+QCoro::Task<void> OrderWorkspace::addMiscItem()
+{
+    const std::optional<MenuProductEntity> misc = m_cubit.state().miscItemProduct();
+    if (!misc)
+        co_return;
+    if (!m_cubit.state().selectedChannelId) {
+        StatusPopup::show(S::orderCartSelectChannelToAdd(), this);
+        co_return;
+    }
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<MiscItemEntry> item =
+        co_await MiscItemDialog::show(this, misc->localizedName(AppLanguage::current()), pricesIncludeTax());
+    if (!self || !item)
+        co_return;
+    m_cubit.addMiscItem(item->name, item->price);
+}
+
+QCoro::Task<void> OrderWorkspace::editFavorites()
+{
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<bool> saved = co_await SelectFavoritesDialog::show(this, &m_cubit);
+    if (self && saved.value_or(false))
+        StatusPopup::show(S::favoritesSaveSuccess(), this);
+}
+
+QCoro::Task<void> OrderWorkspace::saveOrder()
+{
+    co_await parkOrder(false);
+}
+
+QCoro::Task<void> OrderWorkspace::holdOrder()
+{
+    co_await parkOrder(true);
+}
+
+QCoro::Task<void> OrderWorkspace::parkOrder(bool hold)
+{
+    if (m_cubit.state().cart.isEmpty()) {
+        StatusPopup::show(hold ? S::orderHoldEmptyCart() : S::orderSaveEmptyCart(), this);
+        co_return;
+    }
+    QPointer<OrderWorkspace> self(this);
+    const std::optional<QString> name = co_await HoldOrderNameDialog::show(this, hold);
+    if (!self || !name)
+        co_return;
+    HoldOrderResult result = HoldOrderResult::failure;
+    if (hold)
+        result = co_await m_cubit.suspendCurrentOrder(*name);
+    else
+        result = co_await m_cubit.holdCurrentOrder(*name);
+    if (!self)
+        co_return;
+    QString text;
+    switch (result) {
+    case HoldOrderResult::success: text = hold ? S::orderHoldSuccess() : S::orderSaveSuccess(); break;
+    case HoldOrderResult::emptyCart: text = hold ? S::orderHoldEmptyCart() : S::orderSaveEmptyCart(); break;
+    case HoldOrderResult::duplicateName:
+        text = hold ? S::orderHoldDuplicateName() : S::orderSaveDuplicateName();
+        break;
+    case HoldOrderResult::failure: text = hold ? S::orderHoldFailure() : S::orderSaveFailure(); break;
+    }
+    StatusPopup::show(text, this);
+}
+
+QCoro::Task<std::optional<PaymentMethodEntity>> OrderWorkspace::pickPaymentMethod()
+{
+    QPointer<OrderWorkspace> self(this);
+    AuthSessionHolder &session = *m_services.session;
+    QList<PaymentMethodEntity> methods = session.activePaymentMethods();
+    if (methods.isEmpty() && m_services.paymentMethods) {
+        setBusy(true);
+        try {
+            const QList<PaymentMethodEntity> fetched = co_await m_services.paymentMethods->getPaymentMethods();
+            if (self) {
+                session.setPaymentMethods(fetched);
+                methods = session.activePaymentMethods();
+            }
+        } catch (...) {
+            methods.clear();
+        }
+        if (!self)
+            co_return std::nullopt;
+        setBusy(false);
+    }
+    if (methods.isEmpty()) {
+        StatusPopup::show(S::orderPaymentMethodsEmpty(), this);
+        co_return std::nullopt;
+    }
+    const std::optional<PaymentMethodEntity> chosen = co_await SelectPaymentMethodDialog::show(this, methods);
+    co_return chosen;
+}
+
+QCoro::Task<void> OrderWorkspace::placeOrder()
+{
+    if (isBusyForPlacing())
+        co_return;
+    QPointer<OrderWorkspace> self(this);
+    const MenuState &state = m_cubit.state();
+    if (state.cart.isEmpty()) {
+        StatusPopup::show(S::orderPlaceOrderEmptyCart(), this);
+        co_return;
+    }
+    if (!state.selectedChannelId) {
+        StatusPopup::show(S::orderCartSelectChannelToAdd(), this);
+        co_return;
+    }
+    const int channelId = *state.selectedChannelId;
+    AuthSessionHolder &session = *m_services.session;
+    std::optional<PaymentMethodEntity> method;
+    if (isNormalChannel(session.channels(), channelId)) {
+        method = co_await pickPaymentMethod();
+        if (!self || !method)
+            co_return;
+        // The dialog gave the cashier time: the cart or the controller may have moved on.
+        if (isBusyForPlacing())
+            co_return;
+    }
+
+    // The receipt is built now, before placing clears the cart.
+    const MenuState before = m_cubit.state();
+    QString channelName;
+    for (const ChannelEntity &channel : session.channels()) {
+        if (channel.id == channelId)
+            channelName = channel.name;
+    }
+    QString branchName;
+    if (session.branch() && !session.branch()->name.isEmpty())
+        branchName = session.branch()->name;
+    else if (session.login())
+        branchName = session.login()->branchName.value_or(QString());
+    const QString cashier = session.login() ? session.login()->user.name : QString();
+    const QString language = AppLanguage::current();
+    const TaxPricingMode mode = before.catalog ? before.catalog->taxPricingMode : TaxPricingMode::exclusive;
+    const QString paymentLabel = method ? method->name : channelName;
+    const OrderReceipt receipt = OrderReceipt::fromCart(branchName, cashier, before.appliedDiscount, language,
+                                                        before.cart, mode, paymentLabel);
+
+    std::optional<QString> methodName;
+    std::optional<int> methodId;
+    if (method) {
+        methodName = method->name;
+        methodId = method->id;
+    }
+    const PlaceOrderOutcome outcome = co_await m_cubit.placeLiveOrder(methodName, methodId);
+    if (!self)
+        co_return;
+
+    switch (outcome.result) {
+    case PlaceOrderResult::success:
+    case PlaceOrderResult::queuedOffline: {
+        bool printed = false;
+        if (outcome.order && m_services.print) {
+            PlacedOrderPrintJob job{receipt,
+                                    *outcome.order,
+                                    before.cart,
+                                    before.catalog ? before.catalog->categories : QList<MenuCategoryEntity>{},
+                                    language,
+                                    channelName,
+                                    layoutDirection(),
+                                    QPointer<QObject>(this)};
+            try {
+                printed = co_await m_services.print(std::move(job));
+            } catch (...) {
+                printed = false;
+            }
+            if (!self)
+                co_return;
+        }
+        co_await PlaceOrderResultDialog::show(this, true, outcome.result == PlaceOrderResult::queuedOffline,
+                                               std::nullopt, outcome.order);
+        if (!self)
+            co_return;
+        if (!printed)
+            StatusPopup::show(S::orderReceiptPrintFailed(), this);
+        emit orderFlowFinished(true, printed);
+        break;
+    }
+    case PlaceOrderResult::emptyCart: StatusPopup::show(S::orderPlaceOrderEmptyCart(), this); break;
+    case PlaceOrderResult::noChannel: StatusPopup::show(S::orderCartSelectChannelToAdd(), this); break;
+    case PlaceOrderResult::noInternet:
+        if (m_services.noInternet) {
+            co_await m_services.noInternet->handleAction([self] {
+                if (self)
+                    launch(self->placeOrder());
+            });
+        }
+        break;
+    case PlaceOrderResult::failure:
+        co_await PlaceOrderResultDialog::show(
+            this, false, false, ApiFailureMessage::resolve(outcome.message, S::orderPlaceOrderFailureMessage()),
+            std::nullopt);
+        if (self)
+            emit orderFlowFinished(false, false);
+        break;
+    }
+}

@@ -1,0 +1,298 @@
+#include "e2e_support.h"
+
+#include "xwd_screenshot.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace e2e {
+
+bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+DemoServer::DemoServer(const QString &dataDir, QStringList extraArguments)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(VANTRO_DEMO_SERVER_PATH),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir,
+                                QStringLiteral("--quiet")}
+                        + extraArguments);
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/api/v1"));
+    waitFor(
+        [&] {
+            m_process.waitForReadyRead(100);
+            m_output += QString::fromUtf8(m_process.readAll());
+            const QRegularExpressionMatch match = listening.match(m_output);
+            if (match.hasMatch())
+                m_port = match.captured(1).toInt();
+            return m_port > 0 || m_process.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(15));
+}
+
+DemoServer::~DemoServer()
+{
+    stop();
+}
+
+void DemoServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+Client::Client(const QString &backendOrigin, const QString &dataDir, const QString &deviceFingerprint,
+               const QHash<QString, QString> &extraEnvironment)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The client opens a real window on the virtual display, not the tests' offscreen platform.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("VANTRO_API_BASE_URL"), backendOrigin + QStringLiteral("/api/v1"));
+    for (const char *probe : {"VANTRO_PROBE_URL_1", "VANTRO_PROBE_URL_2", "VANTRO_PROBE_URL_3"})
+        environment.insert(QString::fromLatin1(probe), backendOrigin + QStringLiteral("/"));
+    environment.insert(QStringLiteral("VANTRO_DATABASE_DIR"), dataDir);
+    environment.insert(QStringLiteral("VANTRO_DEVICE_FINGERPRINT"), deviceFingerprint);
+    environment.insert(QStringLiteral("VANTRO_TRACE_ROUTES"), QStringLiteral("1"));
+    for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(VANTRO_CLIENT_PATH), {});
+    m_process.waitForStarted(10000);
+}
+
+Client::~Client()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+QString Client::output()
+{
+    m_output += QString::fromUtf8(m_process.readAll());
+    return m_output;
+}
+
+QStringList Client::routes()
+{
+    static const QRegularExpression line(QStringLiteral("^vantro: route (\\S+)$"), QRegularExpression::MultilineOption);
+    QStringList opened;
+    for (QRegularExpressionMatchIterator it = line.globalMatch(output()); it.hasNext();)
+        opened.append(it.next().captured(1));
+    return opened;
+}
+
+bool Client::waitForRoute(const QString &route, std::chrono::milliseconds timeout)
+{
+    return waitFor([&] { return routes().contains(route) || !isRunning(); }, timeout) && routes().contains(route);
+}
+
+namespace {
+
+std::optional<Window> findWindow(const QString &title)
+{
+    const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                     QString(u'^' + title + u'$')})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    if (ids.isEmpty())
+        return std::nullopt;
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ids.constFirst()});
+    QHash<QString, int> values;
+    for (const QString &line : shell.split(u'\n')) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1).toInt());
+    }
+    return Window{ids.constFirst(), QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                                          values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")))};
+}
+
+} // namespace
+
+std::optional<Window> waitForWindow(const QString &title, std::chrono::milliseconds timeout)
+{
+    std::optional<Window> window;
+    waitFor([&] { return (window = findWindow(title)).has_value() && window->geometry.width() > 1; }, timeout);
+    return window && window->geometry.width() > 1 ? window : std::nullopt;
+}
+
+std::optional<Window> waitForClientWindow(std::chrono::milliseconds timeout)
+{
+    return waitForWindow(QStringLiteral("Vantro"), timeout);
+}
+
+void focus(const Window &window)
+{
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+}
+
+void type(const QString &text)
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+void key(const QString &keyName)
+{
+    xdotool({QStringLiteral("key"), keyName});
+}
+
+QString fbdir()
+{
+    return qEnvironmentVariable("VANTRO_E2E_FBDIR");
+}
+
+QImage screenshot(const QString &fbdir, const QRect &area)
+{
+    const QImage screen = readXvfbScreen(fbdir);
+    return screen.isNull() ? screen : screen.copy(area);
+}
+
+bool saveArtefact(const QImage &image, const QString &name)
+{
+    return image.save(QStringLiteral(VANTRO_E2E_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match)
+{
+    int count = 0;
+    const QRect box = area.intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += match(image.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+QJsonObject Probe::read() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QString Probe::route() const
+{
+    return read().value(QStringLiteral("route")).toString();
+}
+
+QString Probe::modal() const
+{
+    return read().value(QStringLiteral("modal")).toString();
+}
+
+namespace {
+
+QList<QJsonObject> objectsIn(const QJsonValue &value)
+{
+    QList<QJsonObject> objects;
+    for (const QJsonValue &entry : value.toArray())
+        objects.append(entry.toObject());
+    return objects;
+}
+
+} // namespace
+
+QList<QJsonObject> Probe::widgets(const QString &name) const
+{
+    return objectsIn(read().value(QStringLiteral("widgets")).toObject().value(name));
+}
+
+QList<QJsonObject> Probe::items(const QString &name) const
+{
+    return objectsIn(read().value(QStringLiteral("items")).toObject().value(name));
+}
+
+bool Probe::waitUntil(const std::function<bool(const Probe &)> &done, std::chrono::milliseconds timeout) const
+{
+    return waitFor([&] { return done(*this); }, timeout);
+}
+
+QPoint Probe::centre(const QJsonObject &entry)
+{
+    const QJsonArray rect = entry.value(QStringLiteral("rect")).toArray();
+    return {rect.at(0).toInt() + rect.at(2).toInt() / 2, rect.at(1).toInt() + rect.at(3).toInt() / 2};
+}
+
+void click(const QPoint &position)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(position.x()),
+             QString::number(position.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
+                       const std::function<void(const QString &step)> &onStep)
+{
+    using namespace std::chrono_literals;
+    if (!client.waitForRoute(QStringLiteral("/login"), 20s))
+        return false;
+    // The company code field has the focus; Enter moves on and, in the password field, signs in.
+    focus(window);
+    QThread::msleep(300);
+    for (const QString &text : {QStringLiteral("DEMO"), QStringLiteral("manager"), QStringLiteral("demo1234")}) {
+        type(text);
+        key(QStringLiteral("Return"));
+    }
+    // A terminal the backend does not know: the branch dialog (Enter takes the first branch), then
+    // the registration screen, where the name field has the focus.
+    const std::optional<Window> dialog = waitForWindow(QStringLiteral("Select a branch to continue"), 30s);
+    if (!dialog)
+        return false;
+    QThread::msleep(500);
+    if (onStep)
+        onStep(QStringLiteral("branch dialog"));
+    focus(*dialog);
+    key(QStringLiteral("Return"));
+    if (!client.waitForRoute(QStringLiteral("/device-registration"), 30s))
+        return false;
+    focus(window);
+    QThread::msleep(300);
+    type(deviceName);
+    if (onStep)
+        onStep(QStringLiteral("registration"));
+    key(QStringLiteral("Return"));
+    return client.waitForRoute(QStringLiteral("/home"), 60s);
+}
+
+} // namespace e2e

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Building blocks of the real-window tests: the demo backend and the client as child processes, the
+// client's window on the virtual X server, keyboard and mouse through xdotool, and screenshots.
+namespace e2e {
+
+// Runs the test's event loop (and sleeps a little) until `done` holds or the time is up.
+bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout);
+
+// Runs xdotool and gives its output, trimmed (empty when it failed or took too long).
+QString xdotool(const QStringList &arguments);
+
+// The demo backend on a free loopback port with its own data folder; stopped with the object.
+class DemoServer
+{
+public:
+    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {});
+    ~DemoServer();
+    DemoServer(const DemoServer &) = delete;
+    DemoServer &operator=(const DemoServer &) = delete;
+
+    // 0 when it did not come up.
+    int port() const { return m_port; }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString output() const { return m_output; }
+    void stop();
+
+private:
+    QProcess m_process;
+    QString m_output;
+    int m_port = 0;
+};
+
+// The vantro executable on the X display against a backend, with its database in `dataDir` and
+// the route trace on, so the test can tell which screen it is on. Stopped with the object.
+class Client
+{
+public:
+    // `extraEnvironment` is added to (and overrides) the client's environment.
+    Client(const QString &backendOrigin, const QString &dataDir,
+           const QString &deviceFingerprint = QStringLiteral("e2e-terminal"),
+           const QHash<QString, QString> &extraEnvironment = {});
+    ~Client();
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Everything it printed so far.
+    QString output();
+    // Routes opened so far, in order.
+    QStringList routes();
+    bool waitForRoute(const QString &route, std::chrono::milliseconds timeout);
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+// Reads the client's UI probe file (VANTRO_UI_PROBE): where its named widgets are and what they show.
+class Probe
+{
+public:
+    explicit Probe(QString path) : m_path(std::move(path)) {}
+
+    // The probe's environment for Client.
+    QHash<QString, QString> environment() const { return {{QStringLiteral("VANTRO_UI_PROBE"), m_path}}; }
+    // The latest snapshot (empty until the client wrote one).
+    QJsonObject read() const;
+    QString route() const;
+    // The object name of the open modal dialog, empty when none.
+    QString modal() const;
+    // Visible widgets named `name`, each {"rect": [x, y, w, h], "text"}.
+    QList<QJsonObject> widgets(const QString &name) const;
+    // The visible rows of the list named `name`.
+    QList<QJsonObject> items(const QString &name) const;
+    bool waitUntil(const std::function<bool(const Probe &)> &done, std::chrono::milliseconds timeout) const;
+
+    static QPoint centre(const QJsonObject &entry);
+
+private:
+    QString m_path;
+};
+
+// A left click at a screen position.
+void click(const QPoint &position);
+
+struct Window
+{
+    QString id;
+    QRect geometry;
+};
+
+// A visible top-level window whose title is `title`, once it has a real size.
+std::optional<Window> waitForWindow(const QString &title, std::chrono::milliseconds timeout);
+// The client's main window ("Vantro").
+std::optional<Window> waitForClientWindow(std::chrono::milliseconds timeout);
+
+// Keyboard input goes to `window`.
+void focus(const Window &window);
+// Types text (and Return/Tab with key()) into whatever has the keyboard focus.
+void type(const QString &text);
+void key(const QString &keyName);
+
+// The window's area of the Xvfb screen (started with -fbdir, see VANTRO_E2E_FBDIR); null when absent.
+QImage screenshot(const QString &fbdir, const QRect &area);
+QString fbdir();
+// Saves `image` as <build>/tests/e2e/<name>.png; answers whether it was written.
+bool saveArtefact(const QImage &image, const QString &name);
+
+bool near(QRgb a, QRgb b, int tolerance);
+
+// Signs a terminal the backend does not know in with the demo manager: the typed credentials, the
+// first branch, then the device name; answers whether "/home" opened. `onStep` is told "branch
+// dialog" and "registration" when those screens are up (for screenshots).
+bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
+                       const std::function<void(const QString &step)> &onStep = {});
+int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match);
+
+} // namespace e2e

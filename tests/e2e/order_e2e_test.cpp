@@ -1,0 +1,111 @@
+// A cashier takes an order on the real window against the demo backend: a product by tap, one by
+// search and one by a barcode scanner (keys typed faster than a person), then places it on the
+// normal channel with a payment method. The client's UI probe says where things are on screen.
+#include "e2e_support.h"
+
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Demo catalog: Mineral Water and Turkish Coffee come in one size; Cola's only variant has this barcode.
+const QString colaBarcode = QStringLiteral("6291000001812");
+
+qsizetype cartLines(const e2e::Probe &probe)
+{
+    return probe.widgets(QStringLiteral("cartLineTile")).size();
+}
+
+std::optional<QJsonObject> gridItem(const e2e::Probe &probe, const QString &name)
+{
+    for (const QJsonObject &item : probe.items(QStringLiteral("menuProductGrid"))) {
+        if (item.value(QStringLiteral("text")).toString() == name)
+            return item;
+    }
+    return std::nullopt;
+}
+
+TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run (ctest does)";
+    TestTempDir dir;
+    e2e::DemoServer server(QDir(dir.path()).filePath(QStringLiteral("server")));
+    ASSERT_GT(server.port(), 0) << server.output().toStdString();
+    const e2e::Probe probe(QDir(dir.path()).filePath(QStringLiteral("probe.json")));
+    e2e::Client client(server.origin(), QDir(dir.path()).filePath(QStringLiteral("client")),
+                       QStringLiteral("e2e-order-terminal"), probe.environment());
+    const std::optional<e2e::Window> window = e2e::waitForClientWindow(20s);
+    ASSERT_TRUE(window.has_value()) << client.output().toStdString();
+    ASSERT_TRUE(e2e::signInNewTerminal(client, *window, QStringLiteral("Order till"))) << client.output().toStdString();
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return !p.items(QStringLiteral("menuProductGrid")).isEmpty(); }, 30s))
+        << client.output().toStdString();
+    e2e::focus(*window);
+
+    // By tap: narrow the grid with the menu search, then click the card.
+    e2e::key(QStringLiteral("F3"));
+    e2e::type(QStringLiteral("Mineral"));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return gridItem(p, QStringLiteral("Mineral Water")).has_value(); }, 10s));
+    e2e::click(e2e::Probe::centre(*gridItem(probe, QStringLiteral("Mineral Water"))));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return cartLines(p) == 1; }, 10s));
+
+    // By search: the cart's field (F2) takes a name and Enter.
+    e2e::key(QStringLiteral("F2"));
+    e2e::type(QStringLiteral("Turkish Coffee"));
+    e2e::key(QStringLiteral("Return"));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return cartLines(p) == 2; }, 10s));
+
+    // By scan: with the focus on the channel choice (not a text field), a burst of digits and Enter.
+    e2e::key(QStringLiteral("F4"));
+    QThread::msleep(200);
+    e2e::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), colaBarcode});
+    e2e::key(QStringLiteral("Return"));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return cartLines(p) == 3; }, 10s));
+    // The scanned digits went to the cart, not into a field.
+    for (const QJsonObject &field : probe.widgets(QStringLiteral("menuSearchField")))
+        EXPECT_EQ(field.value(QStringLiteral("text")).toString(), QStringLiteral("Mineral"));
+    QThread::msleep(400);
+    EXPECT_TRUE(e2e::saveArtefact(e2e::screenshot(e2e::fbdir(), window->geometry), QStringLiteral("vantro_order_cart_en")));
+
+    // Place it: the normal channel asks for a payment method; the result dialog follows.
+    e2e::key(QStringLiteral("F10"));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
+        << client.output().toStdString();
+    const QList<QJsonObject> confirm = probe.widgets(QStringLiteral("paymentMethodContinue"));
+    ASSERT_FALSE(confirm.isEmpty());
+    e2e::click(e2e::Probe::centre(confirm.constFirst()));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("placeOrderResultDialog"); }, 30s))
+        << client.output().toStdString();
+    QThread::msleep(400);
+    EXPECT_TRUE(e2e::saveArtefact(e2e::screenshot(e2e::fbdir(), window->geometry), QStringLiteral("vantro_order_result_en")));
+    const QList<QJsonObject> pill = probe.widgets(QStringLiteral("orderResultStatusPill"));
+    ASSERT_FALSE(pill.isEmpty());
+    EXPECT_FALSE(pill.constFirst().value(QStringLiteral("text")).toString().isEmpty());
+    const QList<QJsonObject> ok = probe.widgets(QStringLiteral("orderResultOk"));
+    ASSERT_FALSE(ok.isEmpty());
+    e2e::click(e2e::Probe::centre(ok.constFirst()));
+    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal().isEmpty() && cartLines(p) == 0; }, 10s));
+
+    // Arabic: F1 switches the language and mirrors the screen (the sidebar moves to the right).
+    e2e::focus(*window);
+    e2e::key(QStringLiteral("F1"));
+    ASSERT_TRUE(probe.waitUntil(
+        [](const e2e::Probe &p) {
+            const QList<QJsonObject> sidebar = p.widgets(QStringLiteral("orderSidebar"));
+            const QList<QJsonObject> cart = p.widgets(QStringLiteral("orderCartPanel"));
+            return !sidebar.isEmpty() && !cart.isEmpty()
+                   && e2e::Probe::centre(sidebar.constFirst()).x() > e2e::Probe::centre(cart.constFirst()).x();
+        },
+        10s));
+    QThread::msleep(400);
+    EXPECT_TRUE(e2e::saveArtefact(e2e::screenshot(e2e::fbdir(), window->geometry), QStringLiteral("vantro_order_home_ar")));
+    EXPECT_TRUE(client.isRunning());
+}
+
+} // namespace

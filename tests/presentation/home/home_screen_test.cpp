@@ -1,0 +1,221 @@
+// The home screen over real stores and the scripted loopback backend, in an offscreen window.
+#include "home_fixture.h"
+
+#include "../../core/ui/ui_test_support.h"
+
+#include "core/localization/s.h"
+#include "core/widgets/status_popup.h"
+#include "presentation/home/feature_page.h"
+#include "presentation/home/home_screen.h"
+#include "presentation/home/order_sidebar.h"
+#include "presentation/order/cart_panel/order_cart_panel.h"
+#include "presentation/order/menu_cubit.h"
+#include "presentation/order/menu_panel/order_menu_panel.h"
+#include "presentation/order/order_layout.h"
+#include "presentation/order/order_workspace.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using test::HomeFixture;
+
+namespace {
+
+struct ShownHome
+{
+    explicit ShownHome(HomeFixture &f, QSize size = {1440, 900})
+        : home(new HomeScreen(f.registry)), window(uitest::shownWindow(home, size))
+    {
+        window->activateWindow();
+        EXPECT_TRUE(test::waitUntil([&] { return home->menuCubit().state().catalog.has_value(); }));
+        settle();
+    }
+
+    // Lets the sidebar's width animation finish.
+    void settle() const { test::spin(std::chrono::milliseconds(OrderSidebar::animationMs + 80)); }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    HomeScreen *home;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+TEST(OrderLayoutTest, SizesAndBreakpoints)
+{
+    struct Case
+    {
+        double width;
+        double gridWidth;
+        int columns;
+    };
+    for (const Case &c : {Case{1440, 216, 1}, Case{1440, 1136, 5}, Case{1700, 1600, 6}, Case{2200, 1800, 7},
+                          Case{1440, 0, 1}, Case{1440, -5, 1}, Case{1679, 1600, 5}}) {
+        EXPECT_EQ(OrderLayout::fromSize(c.width, 900).gridColumns(c.gridWidth), c.columns)
+            << c.width << " / " << c.gridWidth;
+    }
+    // The tile shape is clamped to [0.78, 1.05].
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1440, 900).gridChildAspectRatio(216), 216.0 / 248);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1440, 900).gridChildAspectRatio(120), 0.78);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1440, 900).gridChildAspectRatio(2000), 1.05);
+
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1440, 900).scale, 1.0);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(800, 600).scale, 0.92);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(2560, 1440).scale, 1.08);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1023, 800).sidebarWidth(false), 76);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1024, 800).sidebarWidth(false), 208);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1600, 900).sidebarWidth(false), 240);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1920, 1080).sidebarWidth(false), 248);
+    EXPECT_DOUBLE_EQ(OrderLayout::fromSize(1920, 1080).sidebarWidth(true), 76);
+    for (const auto &[width, cart] : std::initializer_list<std::pair<double, double>>{
+             {1179, 320}, {1180, 360}, {1439, 360}, {1440, 400}, {1799, 400}, {1800, 440}}) {
+        EXPECT_DOUBLE_EQ(OrderLayout::fromSize(width, 900).cartPanelWidth(), cart) << width;
+    }
+}
+
+TEST(HomeScreenTest, NarrowWindowsKeepTheSidebarCollapsedAndIgnoreCtrl0)
+{
+    HomeFixture f;
+    ShownHome shown(f, {1023, 800});
+    OrderSidebar *sidebar = shown.home->sidebar();
+    EXPECT_EQ(sidebar->width(), 76);
+    EXPECT_FALSE(sidebar->showsLabels());
+    EXPECT_FALSE(sidebar->collapseToggle()->isVisible());
+    shown.press(Qt::Key_0, Qt::ControlModifier);
+    shown.settle();
+    EXPECT_FALSE(shown.home->isCollapsedByUser());
+    EXPECT_EQ(sidebar->width(), 76);
+
+    shown.window->resize(1024, 800);
+    shown.settle();
+    EXPECT_EQ(sidebar->width(), 208);
+    EXPECT_TRUE(sidebar->showsLabels());
+    EXPECT_TRUE(sidebar->collapseToggle()->isVisible());
+    EXPECT_TRUE(sidebar->collapseToggle()->toolTip().startsWith(S::orderSidebarCollapse()));
+
+    shown.press(Qt::Key_0, Qt::ControlModifier);
+    shown.settle();
+    EXPECT_TRUE(shown.home->isCollapsedByUser());
+    EXPECT_EQ(sidebar->width(), 76);
+    EXPECT_FALSE(sidebar->showsLabels());
+    EXPECT_TRUE(sidebar->collapseToggle()->toolTip().startsWith(S::orderSidebarExpand()));
+    QTest::mouseClick(sidebar->collapseToggle(), Qt::LeftButton);
+    shown.settle();
+    EXPECT_FALSE(shown.home->isCollapsedByUser());
+    EXPECT_EQ(sidebar->width(), 208);
+}
+
+TEST(HomeScreenTest, TheSidebarSettlesOnTheLastSizeEvenWhenItComesBackBeforeAnAnimationMoved)
+{
+    // 1280 → 640 → 1366 with no event loop in between: the width is back where it started.
+    OrderSidebar sidebar;
+    for (const double width : {1280.0, 640.0, 1366.0}) {
+        OrderSidebarModel model;
+        model.layout = OrderLayout::fromSize(width, 768);
+        model.collapsed = !model.layout.isWide();
+        model.showCollapseToggle = model.layout.isWide();
+        sidebar.setModel(model);
+    }
+    EXPECT_EQ(sidebar.width(), 208);
+    EXPECT_TRUE(sidebar.showsLabels());
+    EXPECT_FALSE(sidebar.tile(HomeDestination::order)->isCompact());
+}
+
+TEST(HomeScreenTest, TileMarkersCountCallCenterOrdersAndDotParkedLists)
+{
+    HomeFixture f;
+    ShownHome shown(f);
+    EXPECT_TRUE(shown.home->sidebar()->showsLabels());
+    EXPECT_FALSE(shown.home->sidebar()->tile(HomeDestination::order)->isCompact());
+    NavTile *callCenter = shown.home->sidebar()->tile(HomeDestination::callCenter);
+    for (const auto &[count, pill] : std::initializer_list<std::pair<int, const char *>>{{9, "9"}, {10, "9+"}, {0, ""}}) {
+        shown.home->setCallCenterPendingCount(count);
+        EXPECT_EQ(callCenter->pillText(), QString::fromLatin1(pill)) << count;
+        EXPECT_FALSE(callCenter->showsDot());
+    }
+
+    NavTile *saved = shown.home->sidebar()->tile(HomeDestination::held);
+    NavTile *held = shown.home->sidebar()->tile(HomeDestination::onHold);
+    EXPECT_FALSE(saved->showsDot());
+    MenuCubit &cubit = shown.home->menuCubit();
+    cubit.selectChannel(1);
+    cubit.addProduct(f.base.product(102));
+    ASSERT_EQ(test::await(cubit.holdCurrentOrder(QStringLiteral("Table 4"))), HoldOrderResult::success);
+    EXPECT_TRUE(saved->showsDot());
+    EXPECT_TRUE(saved->pillText().isEmpty());
+    EXPECT_FALSE(held->showsDot());
+}
+
+TEST(HomeScreenTest, DestinationsCoverTheWorkspaceWithoutLosingTheCartOrTheSearch)
+{
+    HomeFixture f;
+    ShownHome shown(f);
+    HomeScreen &home = *shown.home;
+    MenuCubit &cubit = home.menuCubit();
+    cubit.selectChannel(1);
+    cubit.addProduct(f.base.product(102));
+    QLineEdit *menuSearch = home.workspace()->menuPanel()->searchField();
+    menuSearch->setText(QStringLiteral("bur"));
+
+    struct Case
+    {
+        int key;
+        HomeDestination destination;
+        QString title;
+    };
+    for (const Case &c : {Case{Qt::Key_2, HomeDestination::callCenter, S::orderNavCallCenter()},
+                          Case{Qt::Key_5, HomeDestination::reports, S::orderNavReports()},
+                          Case{Qt::Key_7, HomeDestination::commands, QStringLiteral("CMD")},
+                          Case{Qt::Key_6, HomeDestination::history, S::orderNavHistory()}}) {
+        shown.press(c.key, Qt::ControlModifier);
+        EXPECT_EQ(home.destination(), c.destination);
+        EXPECT_FALSE(home.workspace()->isVisible());
+        EXPECT_FALSE(home.workspace()->isActive());
+        auto *page = qobject_cast<FeaturePage *>(home.destinationPanel());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->title(), c.title);
+        EXPECT_FALSE(home.sidebar()->tile(HomeDestination::order)->isSelected());
+    }
+    // Ctrl+Shift+1 is not Ctrl+1.
+    shown.press(Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(home.destination(), HomeDestination::history);
+
+    shown.press(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(home.destination(), HomeDestination::order);
+    EXPECT_EQ(home.destinationPanel(), nullptr);
+    EXPECT_TRUE(home.workspace()->isVisible());
+    EXPECT_EQ(cubit.state().cart.size(), 1);
+    EXPECT_EQ(menuSearch->text(), QStringLiteral("bur"));
+    EXPECT_EQ(cubit.state().menuQuery, QStringLiteral("bur"));
+
+    // Choosing the destination already shown leaves the focus where it is; another one takes it.
+    menuSearch->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return menuSearch->hasFocus(); }));
+    QTest::mouseClick(home.sidebar()->tile(HomeDestination::order), Qt::LeftButton);
+    EXPECT_TRUE(menuSearch->hasFocus());
+    QTest::mouseClick(home.sidebar()->tile(HomeDestination::support), Qt::LeftButton);
+    EXPECT_EQ(home.destination(), HomeDestination::support);
+    EXPECT_FALSE(menuSearch->hasFocus());
+}
+
+TEST(HomeScreenTest, ACallCenterNoticeIsAnnouncedOncePerId)
+{
+    HomeFixture f;
+    ShownHome shown(f);
+    shown.home->announceCallCenterNotice({QStringLiteral("n1"), HomeCallCenterNotice::Kind::arrived, QStringLiteral("CC-1")});
+    StatusPopupView *first = StatusPopup::current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->message(), S::callCenterNewOrder(QStringLiteral("CC-1")));
+    shown.home->announceCallCenterNotice({QStringLiteral("n1"), HomeCallCenterNotice::Kind::updated, QStringLiteral("CC-1")});
+    EXPECT_EQ(StatusPopup::current(), first);
+    shown.home->announceCallCenterNotice({QStringLiteral("n2"), HomeCallCenterNotice::Kind::cancelled, QStringLiteral("CC-2")});
+    ASSERT_NE(StatusPopup::current(), nullptr);
+    EXPECT_EQ(StatusPopup::current()->message(), S::callCenterCancelledOrder(QStringLiteral("CC-2")));
+}

@@ -1,0 +1,146 @@
+#include "domain/domain_builders.h"
+#include "presentation/order/menu_panel/category_chip_row.h"
+#include "presentation/order/menu_panel/menu_product_card.h"
+#include "presentation/order/menu_panel/menu_product_grid.h"
+#include "presentation/order/menu_panel/menu_product_grid_model.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(CategoryChipFit, ShowsWhatFitsAndKeepsRoomForMore)
+{
+    // Names of 50 px make chips of the minimum width 96; the "More" chip needs 96 + 10.
+    const QList<double> five{50, 50, 50, 50, 50};
+    struct Case
+    {
+        const char *name;
+        QList<double> widths;
+        double available;
+        int shown;
+    };
+    const Case cases[] = {
+        {"no categories", {}, 500, 0},
+        {"all fit exactly, no More", {50, 50, 50}, 96 * 3 + 20, 3},
+        {"one pixel short: More needs its room too", {50, 50, 50}, 96 * 3 + 20 - 1, 1},
+        {"More reserved while categories remain", five, 500, 3},
+        {"first category too wide is still shown", {400, 50}, 200, 1},
+        {"a lone category wider than the row", {1000}, 100, 1},
+        {"wide names count their own width", {172, 50}, 200 + 10 + 96, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fittingCategoryCount(c.widths, c.available, 96), c.shown) << c.name;
+
+    EXPECT_EQ(categoryChipWidth(10, 96), 96);
+    EXPECT_EQ(categoryChipWidth(100, 84), 128);
+    EXPECT_EQ(categoryChipWidth(1000, 120), 280);
+}
+
+TEST(CategoryChipRow, HiddenCategoriesGoToTheMoreMenu)
+{
+    CategoryChipRow row;
+    QList<MenuCategoryEntity> categories;
+    for (int id = 1; id <= 8; ++id)
+        categories.append(MenuCategoryEntity{id, std::nullopt, {}, QStringLiteral("Cat %1").arg(id), id});
+    row.setMinChipWidth(96);
+    row.resize(96 * 3 + 20 + 106, 40);
+    row.setCategories(categories, 7);
+    row.show();
+    ASSERT_EQ(row.shownCount(), 3);
+    ASSERT_EQ(row.hiddenCategories().size(), 5);
+
+    std::unique_ptr<QMenu> menu(row.buildMoreMenu());
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(actions.first()->text(), QStringLiteral("Cat 4"));
+    EXPECT_TRUE(actions.at(3)->isChecked()); // Cat 7 is selected
+    EXPECT_FALSE(actions.at(0)->isChecked());
+
+    int tapped = 0;
+    QObject::connect(&row, &CategoryChipRow::categoryTapped, [&](const MenuCategoryEntity &c) { tapped = c.id; });
+    actions.at(1)->trigger();
+    EXPECT_EQ(tapped, 5);
+
+    row.resize(2000, 40);
+    EXPECT_EQ(row.shownCount(), 8);
+    EXPECT_TRUE(row.hiddenCategories().isEmpty());
+}
+
+TEST(MenuProductGrid, ColumnsAndTileShapeFollowTheOrderLayout)
+{
+    struct Case
+    {
+        double windowWidth;
+        int gridWidth;
+        int columns;
+    };
+    const Case cases[] = {{1440, 216, 1}, {1440, 1136, 5}, {1700, 1600, 6}, {2300, 1800, 7}, {1440, 700, 3}};
+    MenuProductGrid grid;
+    QList<MenuProductEntity> products;
+    for (int id = 1; id <= 20; ++id)
+        products.append(product(id, QStringLiteral("P%1").arg(id), {variant(id, 1.0, {}, true)}));
+    grid.productModel()->setProducts(products);
+    grid.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.gridWidth);
+        const OrderLayout layout = OrderLayout::fromSize(c.windowWidth, 900);
+        grid.setOrderLayout(layout);
+        grid.resize(c.gridWidth + grid.width() - grid.viewport()->width(), 700);
+        QApplication::processEvents();
+        ASSERT_EQ(grid.viewport()->width(), c.gridWidth);
+        EXPECT_EQ(grid.columns(), c.columns);
+
+        // The view really wraps after that many tiles, 14 apart, all inside the grid's width.
+        const QRectF first = grid.tileRect(0);
+        const QRectF lastInRow = grid.tileRect(c.columns - 1);
+        const QRectF nextRow = grid.tileRect(c.columns);
+        EXPECT_EQ(lastInRow.top(), first.top());
+        EXPECT_NEAR(nextRow.top() - first.bottom(), 14, 1);
+        EXPECT_NEAR(nextRow.left(), first.left(), 0.01);
+        if (c.columns > 1) {
+            EXPECT_NEAR(grid.tileRect(1).left() - first.right(), 14, 0.01);
+        }
+        EXPECT_LE(lastInRow.right(), c.gridWidth + 0.01);
+        EXPECT_GE(lastInRow.right(), c.gridWidth - c.columns);
+        EXPECT_NEAR(first.width() / first.height(), layout.gridChildAspectRatio(c.gridWidth), 0.01);
+
+        // A tap in the gap between tiles hits no product.
+        if (c.columns > 1) {
+            const QPoint gap(qRound(first.right() + 7), qRound(first.center().y()));
+            EXPECT_EQ(grid.rowAtTile(gap), -1);
+            EXPECT_EQ(grid.rowAtTile(first.center().toPoint()), 0);
+        }
+    }
+}
+
+TEST(MenuProductCard, PriceText)
+{
+    const auto priced = [](QList<ProductVariantEntity> variants) {
+        return product(1, QStringLiteral("Item"), std::move(variants));
+    };
+    struct Case
+    {
+        const char *name;
+        MenuProductEntity item;
+        std::optional<int> channel;
+        QString text;
+    };
+    const Case cases[] = {
+        {"base price, two decimals", priced({variant(1, 3.5, {}, true)}), 1, QStringLiteral("$3.50")},
+        {"channel price wins", priced({variant(1, 3.5, {channelPrice(1, 4.25)}, true)}), 1, QStringLiteral("$4.25")},
+        {"distinct variant prices", priced({variant(1, 2.5, {}, true), variant(2, 2.5), variant(3, 3.0)}), 1,
+         QStringLiteral("From $2.50")},
+        {"equal variant prices", priced({variant(1, 2.5, {}, true), variant(2, 2.5)}), 1, QStringLiteral("$2.50")},
+        {"no channel: the base price", priced({variant(1, 3.5, {channelPrice(1, 9.0)}, true)}), std::nullopt,
+         QStringLiteral("$3.50")},
+        {"half a cent goes up", priced({variant(1, 2.125, {}, true)}), 1, QStringLiteral("$2.13")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MenuProductCard::priceText(c.item, c.channel), c.text) << c.name;
+}
+
+} // namespace

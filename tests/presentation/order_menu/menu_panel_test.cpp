@@ -1,0 +1,257 @@
+#include "core/app_shell/app_locale_scope.h"
+#include "core/localization/locale_cubit.h"
+#include "core/ui/ui_test_support.h"
+#include "presentation/order/menu_cubit_fixture.h"
+#include "presentation/order/menu_panel/category_breadcrumb_bar.h"
+#include "presentation/order/menu_panel/category_chip_row.h"
+#include "presentation/order/menu_panel/menu_chip.h"
+#include "presentation/order/menu_panel/menu_product_grid.h"
+#include "presentation/order/menu_panel/menu_product_grid_model.h"
+#include "presentation/order/menu_panel/order_menu_panel.h"
+#include "presentation/order/menu_panel/payment_dropdown.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The panel over a real controller with the fixture catalog (channel 1 selected on load).
+struct PanelHarness
+{
+    PanelHarness()
+    {
+        fixture.loadCatalog();
+        panel = new OrderMenuPanel(fixture.cubit, fixture.session, &locale);
+        QObject::connect(&fixture.cubit, &MenuCubit::stateChanged, panel, &OrderMenuPanel::setState);
+        panel->setOrderLayout(OrderLayout::fromSize(1440, 900));
+        window = uitest::shownWindow(panel, QSize(1100, 800));
+        QApplication::processEvents();
+    }
+
+    // The English names of the grid's products, comma separated.
+    QString gridNames() const
+    {
+        QStringList names;
+        for (const MenuProductEntity &product : panel->productGrid()->productModel()->products())
+            names.append(product.nameEn);
+        return names.join(u',');
+    }
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        T *found = panel->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void click(QWidget *widget) const { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    test::MenuCubitFixture fixture;
+    LocaleCubit locale;
+    OrderMenuPanel *panel = nullptr;
+    std::unique_ptr<QWidget> window;
+};
+
+MenuState stateWith(MenuStatePatch patch)
+{
+    return MenuState().copyWith(patch);
+}
+
+TEST(OrderMenuPanel, BrowsingAndSearchingGoThroughTheController)
+{
+    PanelHarness h;
+    const MenuState &state = h.fixture.cubit.state();
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Tea,Burger,Cola,Bun,Bundle"));
+    EXPECT_EQ(h.panel->categoryChipRow()->shownCount(), 3);
+
+    QTest::keyClicks(h.panel->searchField(), QStringLiteral("bu"));
+    EXPECT_EQ(state.menuQuery, QStringLiteral("bu"));
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Burger,Bun,Bundle"));
+    h.panel->searchField()->clear();
+    EXPECT_EQ(h.fixture.cubit.state().menuQuery, QString());
+
+    // Drinks has a child: entering it shows the trail and the child chips.
+    h.click(h.find(QStringLiteral("categoryChip_10")));
+    EXPECT_EQ(h.fixture.cubit.state().categoryPath, QList<int>{10});
+    EXPECT_TRUE(h.panel->breadcrumbBar()->isVisible());
+    EXPECT_NE(h.find<QPushButton>(QStringLiteral("breadcrumbRoot")), nullptr);
+    // The last entry is plain text, not a link.
+    EXPECT_NE(h.find<QLabel>(QStringLiteral("breadcrumbEntry_0")), nullptr);
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Tea,Cola"));
+
+    h.click(h.find(QStringLiteral("categoryChip_11")));
+    EXPECT_EQ(h.fixture.cubit.state().selectedCategoryId, 11);
+    EXPECT_TRUE(h.find<MenuChip>(QStringLiteral("categoryChip_11"))->isSelected());
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Tea"));
+
+    h.click(h.find(QStringLiteral("breadcrumbRoot")));
+    EXPECT_TRUE(h.fixture.cubit.state().categoryPath.isEmpty());
+    EXPECT_FALSE(h.panel->breadcrumbBar()->isVisible());
+
+    auto *dropdown = qobject_cast<PaymentDropdown *>(h.panel->channelDropdown());
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->currentText(), QStringLiteral("Normal"));
+    emit dropdown->activated(1);
+    EXPECT_EQ(h.fixture.cubit.state().selectedChannelId, 2);
+    EXPECT_EQ(dropdown->currentText(), QStringLiteral("Delivery"));
+}
+
+TEST(OrderMenuPanel, TapsReachTheirHandlers)
+{
+    PanelHarness h;
+    QList<int> tapped;
+    int misc = 0;
+    int favorites = 0;
+    QObject::connect(h.panel, &OrderMenuPanel::productTapped, [&](const MenuProductEntity &p) { tapped.append(p.id); });
+    QObject::connect(h.panel, &OrderMenuPanel::miscItemRequested, [&] { ++misc; });
+    QObject::connect(h.panel, &OrderMenuPanel::editFavoritesRequested, [&] { ++favorites; });
+
+    MenuProductGrid *grid = h.panel->productGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center().toPoint());
+    const QRectF first = grid->tileRect(0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(qRound(first.right() + 7), qRound(first.center().y())));
+    EXPECT_EQ(tapped, QList<int>{101});
+
+    auto *miscChip = h.find<MenuChip>(QStringLiteral("menuMiscItemChip"));
+    EXPECT_TRUE(miscChip->isVisible());
+    EXPECT_EQ(miscChip->text(), QStringLiteral("Open item"));
+    h.click(miscChip);
+    h.click(h.find(QStringLiteral("menuEditFavoritesButton")));
+    EXPECT_EQ(misc, 1);
+    EXPECT_EQ(favorites, 1);
+
+    auto *favoritesChip = h.find<MenuChip>(QStringLiteral("menuFavoritesChip"));
+    h.click(favoritesChip);
+    EXPECT_TRUE(h.fixture.cubit.state().favoritesOnly);
+    EXPECT_TRUE(favoritesChip->isSelected());
+
+    h.click(h.find(QStringLiteral("menuLanguageChip")));
+    EXPECT_EQ(h.locale.state().language(), QLocale::Arabic);
+}
+
+TEST(OrderMenuPanel, EmptyTexts)
+{
+    PanelHarness h;
+    const QList<MenuProductEntity> products = h.fixture.cubit.state().products;
+    struct Case
+    {
+        const char *name;
+        MenuStatePatch patch;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no channel", {.products = products}, QStringLiteral("Search menu items...")},
+        {"favorites only, none marked", {.products = products, .selectedChannelId = 1, .favoritesOnly = true},
+         QStringLiteral("No favorite items")},
+        {"favorites only, blank query",
+         {.products = products, .selectedChannelId = 1, .menuQuery = QStringLiteral("  "), .favoritesOnly = true},
+         QStringLiteral("No favorite items")},
+        {"favorites only, searching",
+         {.products = products, .selectedChannelId = 1, .menuQuery = QStringLiteral("zz"), .favoritesOnly = true},
+         QStringLiteral("Search menu items...")},
+        {"nothing matches", {.products = products, .selectedChannelId = 1, .menuQuery = QStringLiteral("zz")},
+         QStringLiteral("Search menu items...")},
+    };
+    for (const Case &c : cases) {
+        h.panel->setState(stateWith(c.patch));
+        EXPECT_EQ(h.panel->productGrid()->productModel()->rowCount(), 0) << c.name;
+        EXPECT_EQ(h.panel->productGrid()->emptyText(), c.text) << c.name;
+    }
+}
+
+TEST(OrderMenuPanel, ToolbarFollowsTheWindowWidth)
+{
+    PanelHarness h;
+    struct Case
+    {
+        double width;
+        bool compact;
+        int dropdownWidth;
+    };
+    const Case cases[] = {{1239, true, 176}, {1240, false, 176}, {1279, false, 176}, {1280, false, 220}};
+    auto *favorites = h.find<MenuChip>(QStringLiteral("menuFavoritesChip"));
+    for (const Case &c : cases) {
+        h.panel->setOrderLayout(OrderLayout::fromSize(c.width, 900));
+        for (const char *name : {"menuMiscItemChip", "menuFavoritesChip", "menuLanguageChip"})
+            EXPECT_EQ(h.find<MenuChip>(QString::fromLatin1(name))->isCompact(), c.compact) << c.width << name;
+        EXPECT_EQ(favorites->sizeHint().width() == MenuChip::chipHeight, c.compact) << c.width;
+        EXPECT_EQ(h.panel->channelDropdown()->width(), c.dropdownWidth) << c.width;
+    }
+    EXPECT_TRUE(favorites->toolTip().startsWith(QStringLiteral("Favorite")));
+    EXPECT_TRUE(favorites->toolTip().contains(QStringLiteral("F9")));
+    EXPECT_TRUE(h.panel->channelDropdown()->toolTip().contains(QStringLiteral("F4")));
+    EXPECT_TRUE(h.panel->searchField()->toolTip().contains(QStringLiteral("F3")));
+}
+
+TEST(OrderMenuPanel, GridIsRebuiltOnlyWhenItsProductsCanChange)
+{
+    PanelHarness h;
+    const int before = h.panel->gridRebuildCount();
+    h.fixture.cubit.addProduct(h.fixture.product(102));
+    h.fixture.cubit.addProduct(h.fixture.product(102));
+    ASSERT_EQ(h.fixture.cubit.state().cart.size(), 1);
+    EXPECT_EQ(h.panel->gridRebuildCount(), before);
+
+    h.fixture.cubit.setMenuQuery(QStringLiteral("cola"));
+    EXPECT_EQ(h.panel->gridRebuildCount(), before + 1);
+    EXPECT_EQ(h.panel->searchField()->text(), QStringLiteral("cola"));
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Cola"));
+}
+
+TEST(OrderMenuPanel, ChangingTheChannelStartsTheGridAtTheTop)
+{
+    PanelHarness h;
+    QList<MenuProductEntity> many;
+    for (int id = 1; id <= 300; ++id) {
+        MenuProductEntity p;
+        p.id = id;
+        p.nameEn = QStringLiteral("Item %1").arg(id);
+        p.price = 1;
+        many.append(p);
+    }
+    const MenuState first = stateWith({.products = many, .selectedChannelId = 1});
+    h.panel->setState(first);
+    QApplication::processEvents(); // the view lays its items out on the next turn of the loop
+    QScrollBar *bar = h.panel->productGrid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    h.panel->setState(first.copyWith({.isPlacingOrder = true}));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    h.panel->setState(first.copyWith({.selectedChannelId = 2}));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(OrderMenuPanel, LanguageChipSwitchesTheWholePanel)
+{
+    PanelHarness h;
+    AppLocaleScope scope(h.locale);
+    auto *language = h.find<MenuChip>(QStringLiteral("menuLanguageChip"));
+    EXPECT_EQ(language->text(), QStringLiteral("العربية"));
+
+    h.click(language);
+    QApplication::processEvents();
+    EXPECT_EQ(language->text(), QStringLiteral("English"));
+    EXPECT_EQ(h.find<MenuChip>(QStringLiteral("menuFavoritesChip"))->text(), QStringLiteral("المفضلة"));
+    EXPECT_EQ(h.find<MenuChip>(QStringLiteral("categoryChip_10"))->text(), QStringLiteral("مشروبات"));
+    // The tiles mirror: the first product sits at the right end of the row.
+    MenuProductGrid *grid = h.panel->productGrid();
+    EXPECT_GT(grid->tileRect(0).left(), grid->tileRect(1).left());
+    EXPECT_NEAR(grid->tileRect(0).left() - grid->tileRect(1).right(), 14, 0.01);
+    EXPECT_NEAR(grid->tileRect(0).right(), grid->viewport()->width(), grid->columns());
+    // The search follows the language of the names.
+    h.panel->searchField()->setText(QStringLiteral("شاي"));
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Tea"));
+    h.panel->searchField()->clear();
+
+    h.click(language);
+    QApplication::processEvents();
+    EXPECT_EQ(language->text(), QStringLiteral("العربية"));
+    EXPECT_EQ(h.panel->layoutDirection(), Qt::LeftToRight);
+}
+
+} // namespace
