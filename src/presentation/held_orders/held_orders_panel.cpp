@@ -4,6 +4,7 @@
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/launch_task.h"
 #include "core/widgets/app_alert.h"
 #include "core/widgets/pos_key_scope.h"
 #include "core/widgets/status_popup.h"
@@ -54,17 +55,6 @@ KindTexts textsFor(StoredOrderKind kind, const QString &name = {})
 
 const QString enterKeys = QStringLiteral("Enter");
 const QString deleteKeys = QStringLiteral("Delete");
-
-// A flow nobody awaits: its failure must neither vanish into a dropped task nor escape.
-void launch(QCoro::Task<void> task)
-{
-    [](QCoro::Task<void> inner) -> QCoro::Task<void> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
 
 QString destructiveOutlineStyleSheet()
 {
@@ -214,7 +204,7 @@ void HeldOrdersPanel::select(const QString &id)
 
 void HeldOrdersPanel::reload()
 {
-    launch(m_kind == StoredOrderKind::saved ? m_cubit.loadHeldOrders() : m_cubit.loadOnHoldOrders());
+    launchTask(m_kind == StoredOrderKind::saved ? m_cubit.loadHeldOrders() : m_cubit.loadOnHoldOrders());
 }
 
 void HeldOrdersPanel::refresh(bool force)
@@ -273,14 +263,14 @@ void HeldOrdersPanel::openSelected()
     if (m_busy)
         return;
     if (std::optional<HeldOrderEntity> order = selectedOrder())
-        launch(openOrder(std::move(*order), m_kind));
+        launchTask(openOrder(std::move(*order), m_kind));
 }
 
 void HeldOrdersPanel::deleteSelected()
 {
     // Deletes need no busy mark: the confirmation is modal, and two deletes never conflict.
     if (std::optional<HeldOrderEntity> order = selectedOrder())
-        launch(deleteOrder(std::move(*order), m_kind));
+        launchTask(deleteOrder(std::move(*order), m_kind));
 }
 
 QCoro::Task<void> HeldOrdersPanel::openOrder(HeldOrderEntity order, StoredOrderKind kind)

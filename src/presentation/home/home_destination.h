@@ -17,6 +17,9 @@ inline const QList<HomeDestination> &homeDestinationsByShortcut()
     return all;
 }
 
+// The destination's name as the sidebar and its card show it ("CMD" has no sidebar tile).
+QString homeDestinationTitle(HomeDestination destination);
+
 // "Ctrl+1" … "Ctrl+8".
 inline QString homeDestinationKeys(HomeDestination destination)
 {

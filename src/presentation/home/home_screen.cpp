@@ -13,6 +13,7 @@
 #include "core/session/auth_session_holder.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/launch_task.h"
 #include "core/widgets/app_alert.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_loading.h"
@@ -40,36 +41,6 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QString titleOf(HomeDestination destination)
-{
-    switch (destination) {
-    case HomeDestination::order: return S::orderNavOrder();
-    case HomeDestination::callCenter: return S::orderNavCallCenter();
-    case HomeDestination::held: return S::orderNavSaved();
-    case HomeDestination::onHold: return S::orderNavHeld();
-    case HomeDestination::reports: return S::orderNavReports();
-    case HomeDestination::history: return S::orderNavHistory();
-    case HomeDestination::commands: return S::orderNavCmd();
-    case HomeDestination::support: return S::orderNavSupport();
-    }
-    return {};
-}
-
-// Loads the catalog without letting a failure escape the fire-and-forget call.
-QCoro::Task<void> startLoading(QPointer<MenuCubit> cubit)
-{
-    if (!cubit)
-        co_return;
-    try {
-        co_await cubit->loadMenuCatalog();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_session(services.ref<AuthSessionHolder>())
@@ -109,7 +80,10 @@ HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
     m_errorLabel->setWordWrap(true);
     failureLayout->addWidget(m_errorLabel);
     QPointer<MenuCubit> cubit = m_cubit;
-    auto *retry = new AppButton(QStringLiteral("Retry"), [cubit] { startLoading(cubit); });
+    auto *retry = new AppButton(QStringLiteral("Retry"), [cubit] {
+        if (cubit)
+            launchTask(cubit->loadMenuCatalog());
+    });
     retry->setObjectName(QStringLiteral("homeRetry"));
     failureLayout->addWidget(retry, 0, Qt::AlignCenter);
     failureLayout->addStretch(1);
@@ -143,7 +117,7 @@ HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
 
     relayout();
     onState(m_cubit->state());
-    startLoading(m_cubit);
+    launchTask(m_cubit->loadMenuCatalog());
 }
 
 HomeScreen::~HomeScreen()
@@ -282,7 +256,7 @@ QWidget *HomeScreen::createPanel(HomeDestination destination)
     default: break;
     }
     // Destinations whose panels come later show their title on a plain card.
-    auto *page = new FeaturePage([destination] { return titleOf(destination); });
+    auto *page = new FeaturePage([destination] { return homeDestinationTitle(destination); });
     page->setObjectName(QStringLiteral("homePanel%1").arg(static_cast<int>(destination)));
     return page;
 }

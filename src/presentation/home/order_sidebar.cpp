@@ -37,21 +37,6 @@ const TileSpec tileSpecs[] = {
     {HomeDestination::support, "support_agent"},
 };
 
-QString labelFor(HomeDestination destination)
-{
-    switch (destination) {
-    case HomeDestination::order: return S::orderNavOrder();
-    case HomeDestination::callCenter: return S::orderNavCallCenter();
-    case HomeDestination::held: return S::orderNavSaved();
-    case HomeDestination::onHold: return S::orderNavHeld();
-    case HomeDestination::reports: return S::orderNavReports();
-    case HomeDestination::history: return S::orderNavHistory();
-    case HomeDestination::commands: return S::orderNavCmd();
-    case HomeDestination::support: return S::orderNavSupport();
-    }
-    return {};
-}
-
 // A round icon button; `mirrored` flips the glyph in right-to-left layouts.
 class SidebarIconButton : public QAbstractButton
 {
@@ -124,6 +109,21 @@ void setElided(QLabel *label, const QString &text, int width)
 }
 
 } // namespace
+
+QString homeDestinationTitle(HomeDestination destination)
+{
+    switch (destination) {
+    case HomeDestination::order: return S::orderNavOrder();
+    case HomeDestination::callCenter: return S::orderNavCallCenter();
+    case HomeDestination::held: return S::orderNavSaved();
+    case HomeDestination::onHold: return S::orderNavHeld();
+    case HomeDestination::reports: return S::orderNavReports();
+    case HomeDestination::history: return S::orderNavHistory();
+    case HomeDestination::commands: return S::orderNavCmd();
+    case HomeDestination::support: return S::orderNavSupport();
+    }
+    return {};
+}
 
 // ---- NavTile ----
 
@@ -469,7 +469,7 @@ void OrderSidebar::placeToggle()
 void OrderSidebar::retranslate()
 {
     for (NavTile *tile : std::as_const(m_tiles))
-        tile->setLabel(labelFor(tile->destination()));
+        tile->setLabel(homeDestinationTitle(tile->destination()));
     if (m_hasModel)
         refresh();
 }

@@ -7,6 +7,7 @@
 #include "core/localization/s.h"
 #include "core/network/api_failure_message.h"
 #include "core/session/auth_session_holder.h"
+#include "core/utils/launch_task.h"
 #include "core/widgets/pos_key_scope.h"
 #include "core/widgets/status_popup.h"
 #include "domain/repositories/discounts_repository.h"
@@ -48,17 +49,6 @@ struct PrintingChain
     PlacedOrderPrinter placed;
 };
 
-// Runs a flow whose task nobody awaits: failures must not vanish silently, nor escape.
-void launch(QCoro::Task<void> task)
-{
-    [](QCoro::Task<void> inner) -> QCoro::Task<void> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
-
 } // namespace
 
 OrderWorkspaceServices::~OrderWorkspaceServices() = default;
@@ -95,25 +85,25 @@ OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &service
     row->addWidget(m_cart);
 
     connect(m_menu, &OrderMenuPanel::productTapped, this,
-            [this](const MenuProductEntity &product) { launch(addCatalogProduct(product)); });
-    connect(m_menu, &OrderMenuPanel::miscItemRequested, this, [this] { launch(addMiscItem()); });
-    connect(m_menu, &OrderMenuPanel::editFavoritesRequested, this, [this] { launch(editFavorites()); });
+            [this](const MenuProductEntity &product) { launchTask(addCatalogProduct(product)); });
+    connect(m_menu, &OrderMenuPanel::miscItemRequested, this, [this] { launchTask(addMiscItem()); });
+    connect(m_menu, &OrderMenuPanel::editFavoritesRequested, this, [this] { launchTask(editFavorites()); });
 
     connect(m_cart, &OrderCartPanel::addProductRequested, this,
-            [this](const MenuProductEntity &product) { launch(addCatalogProduct(product)); });
+            [this](const MenuProductEntity &product) { launchTask(addCatalogProduct(product)); });
     connect(m_cart, &OrderCartPanel::configureProductRequested, this,
             [this](const MenuProductEntity &product, const std::optional<ProductVariantEntity> &variant) {
-                launch(configureProduct(product, variant));
+                launchTask(configureProduct(product, variant));
             });
-    connect(m_cart, &OrderCartPanel::miscItemRequested, this, [this] { launch(addMiscItem()); });
+    connect(m_cart, &OrderCartPanel::miscItemRequested, this, [this] { launchTask(addMiscItem()); });
     connect(m_cart, &OrderCartPanel::editLineRequested, this,
-            [this](const CartLineEntity &line) { launch(editCartLine(line)); });
+            [this](const CartLineEntity &line) { launchTask(editCartLine(line)); });
     connect(m_cart, &OrderCartPanel::overridePriceRequested, this,
-            [this](const CartLineEntity &line) { launch(overrideLinePrice(line)); });
-    connect(m_cart, &OrderCartPanel::holdRequested, this, [this] { launch(holdOrder()); });
-    connect(m_cart, &OrderCartPanel::saveRequested, this, [this] { launch(saveOrder()); });
-    connect(m_cart, &OrderCartPanel::discountRequested, this, [this] { launch(applyDiscount()); });
-    connect(m_cart, &OrderCartPanel::placeOrderRequested, this, [this] { launch(placeOrder()); });
+            [this](const CartLineEntity &line) { launchTask(overrideLinePrice(line)); });
+    connect(m_cart, &OrderCartPanel::holdRequested, this, [this] { launchTask(holdOrder()); });
+    connect(m_cart, &OrderCartPanel::saveRequested, this, [this] { launchTask(saveOrder()); });
+    connect(m_cart, &OrderCartPanel::discountRequested, this, [this] { launchTask(applyDiscount()); });
+    connect(m_cart, &OrderCartPanel::placeOrderRequested, this, [this] { launchTask(placeOrder()); });
 
     m_keys = new PosKeyScope(this);
     connect(&m_cubit, &MenuCubit::stateChanged, this, &OrderWorkspace::onState);
@@ -190,15 +180,15 @@ void OrderWorkspace::rebindKeys()
                              dropdown->setFocus(Qt::ShortcutFocusReason);
                      }});
     if (misc)
-        bindings.append({fKey(5), [this] { launch(addMiscItem()); }});
+        bindings.append({fKey(5), [this] { launchTask(addMiscItem()); }});
     if (discount)
-        bindings.append({fKey(6), [this] { launch(applyDiscount()); }});
-    bindings.append({fKey(7), [this] { launch(holdOrder()); }});
-    bindings.append({fKey(8), [this] { launch(saveOrder()); }});
+        bindings.append({fKey(6), [this] { launchTask(applyDiscount()); }});
+    bindings.append({fKey(7), [this] { launchTask(holdOrder()); }});
+    bindings.append({fKey(8), [this] { launchTask(saveOrder()); }});
     bindings.append({fKey(9), [this] { m_cubit.toggleFavoritesOnly(); }});
     bindings.append({fKey(10), [this] {
                          if (!isBusyForPlacing())
-                             launch(placeOrder());
+                             launchTask(placeOrder());
                      }});
     bindings.append({PosShortcut::key(Qt::Key_Delete, QStringLiteral("Ctrl+Delete"), true), [this] { m_cubit.clearCart(); }});
     m_keys->setBindings(bindings);
@@ -466,7 +456,7 @@ QCoro::Task<void> OrderWorkspace::placeOrder()
         if (m_services.noInternet) {
             co_await m_services.noInternet->handleAction([self] {
                 if (self)
-                    launch(self->placeOrder());
+                    launchTask(self->placeOrder());
             });
         }
         break;
