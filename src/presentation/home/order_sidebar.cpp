@@ -24,13 +24,13 @@ namespace {
 constexpr QRgb selectedInk = 0xFF1D3948;
 constexpr QRgb idleInk = 0xFF64748B;
 
-struct TileSpec
+struct TileEntry
 {
     HomeDestination destination;
     const char *icon;
 };
 
-const TileSpec tileSpecs[] = {
+const TileEntry tileEntries[] = {
     {HomeDestination::order, "receipt_long"},  {HomeDestination::callCenter, "headset_mic"},
     {HomeDestination::held, "bookmark"},       {HomeDestination::onHold, "pause_circle"},
     {HomeDestination::reports, "bar_chart"},   {HomeDestination::history, "history"},
@@ -281,8 +281,8 @@ OrderSidebar::OrderSidebar(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_tileLayout->setSpacing(4);
-    for (const TileSpec &spec : tileSpecs) {
-        if (spec.destination == HomeDestination::support) {
+    for (const TileEntry &entry : tileEntries) {
+        if (entry.destination == HomeDestination::support) {
             m_tileLayout->addSpacing(14);
             auto *divider = new QFrame(m_tileList);
             divider->setObjectName(QStringLiteral("orderSidebarDivider"));
@@ -291,8 +291,8 @@ OrderSidebar::OrderSidebar(QWidget *parent)
             m_tileLayout->addWidget(divider);
             m_tileLayout->addSpacing(14);
         }
-        auto *tile = new NavTile(spec.destination, QString::fromLatin1(spec.icon), m_tileList);
-        tile->setObjectName(QStringLiteral("navTile%1").arg(static_cast<int>(spec.destination)));
+        auto *tile = new NavTile(entry.destination, QString::fromLatin1(entry.icon), m_tileList);
+        tile->setObjectName(QStringLiteral("navTile%1").arg(static_cast<int>(entry.destination)));
         connect(tile, &QAbstractButton::clicked, this, [this, tile] { emit destinationSelected(tile->destination()); });
         m_tileLayout->addWidget(tile);
         m_tiles.append(tile);
