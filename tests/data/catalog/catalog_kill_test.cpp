@@ -52,7 +52,7 @@ void restore(const QString &source, const QString &folder)
 struct ChildRun
 {
     bool finished = false; // ended on its own after reporting the commit
-    qint64 applyMs = 0;    // from "applying" to the end or the kill
+    qint64 applyMs = 0;    // from "applying" to "done" (a whole run) or to the kill
 };
 
 // Starts the child on `folder`; once it starts writing, kills it after `killAfterMs` (never when negative).
@@ -79,9 +79,14 @@ ChildRun runChild(const QString &folder, const QString &answer, int killAfterMs)
         child.waitForFinished(killAfterMs);
         if (child.state() != QProcess::NotRunning)
             child.kill(); // SIGKILL
+    } else {
+        // Timed up to the child's "done" (the commit), not its exit: tearing down a large catalog
+        // takes long under the sanitizers, and kills drawn from that tail would all land too late.
+        while (!output.contains("done\n") && child.waitForReadyRead(120000))
+            output += child.readAllStandardOutput();
     }
-    child.waitForFinished(120000);
     run.applyMs = clock.elapsed();
+    child.waitForFinished(120000);
     output += child.readAllStandardOutput();
     run.finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && output.contains("done\n");
     return run;
