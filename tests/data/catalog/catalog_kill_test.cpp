@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 
@@ -119,25 +120,30 @@ TEST(CatalogKillTest, AKilledSyncLeavesThePreviousCatalogAndCursor)
     ASSERT_TRUE(after.snapshot.contains(QStringLiteral("catalog_last_sync_at|cursor-b")));
     ASSERT_NE(after.snapshot, before.snapshot);
 
+    // Kills are drawn from the write's duration; one that lands after the commit shows the commit
+    // comes earlier, so later draws stay below it. How much of the write follows the commit depends
+    // on the build (the sanitizers make freeing slow), hence the adaptive bound.
     std::mt19937 random(20240501u);
-    std::uniform_int_distribution<int> killAt(0, static_cast<int>(complete.applyMs));
+    int upper = static_cast<int>(complete.applyMs);
     int killedBeforeCommit = 0;
-    for (int round = 0; round < 20; ++round) {
+    int rounds = 0;
+    for (; rounds < 60 && killedBeforeCommit < 10; ++rounds) {
         restore(pristine, work);
-        const int delay = killAt(random);
+        const int delay = std::uniform_int_distribution<int>(0, upper)(random);
         const ChildRun run = runChild(work, answerB, delay);
         const State state = stateOf(work);
-        EXPECT_EQ(state.integrity, QStringLiteral("ok")) << "round " << round;
+        EXPECT_EQ(state.integrity, QStringLiteral("ok")) << "round " << rounds;
         // Catalog and cursor move together: all of the old, or all of the new once committed.
         if (state.snapshot == before.snapshot) {
-            EXPECT_FALSE(run.finished) << "round " << round << ": finished but nothing was written";
+            EXPECT_FALSE(run.finished) << "round " << rounds << ": finished but nothing was written";
             ++killedBeforeCommit;
         } else {
-            EXPECT_TRUE(state.snapshot == after.snapshot) << "round " << round << ", killed after " << delay << " ms";
+            EXPECT_TRUE(state.snapshot == after.snapshot) << "round " << rounds << ", killed after " << delay << " ms";
+            upper = std::max(1, delay - 1);
         }
     }
-    std::cout << "killed before the commit in " << killedBeforeCommit << " of 20 rounds; a whole write takes "
-              << complete.applyMs << " ms" << std::endl;
+    std::cout << "killed before the commit in " << killedBeforeCommit << " of " << rounds
+              << " rounds; a whole write takes " << complete.applyMs << " ms" << std::endl;
     EXPECT_GE(killedBeforeCommit, 10) << "too few kills landed before the commit to show anything";
 
     // The next sync after a kill works.
