@@ -49,6 +49,14 @@ struct PrintingChain
     PlacedOrderPrinter placed;
 };
 
+// The task keeps the chain alive: a print still talking to a kitchen printer may outlive the screen
+// (and the services) that started it.
+QCoro::Task<bool> printWith(std::shared_ptr<PrintingChain> chain, PlacedOrderPrintJob job)
+{
+    const bool printed = co_await chain->placed.print(std::move(job));
+    co_return printed;
+}
+
 } // namespace
 
 OrderWorkspaceServices::~OrderWorkspaceServices() = default;
@@ -63,9 +71,7 @@ std::unique_ptr<OrderWorkspaceServices> OrderWorkspaceServices::fromRegistry(Ser
     services->noInternet = registry.contains<NoInternetHandler>() ? registry.get<NoInternetHandler>().get() : nullptr;
     auto chain = std::make_shared<PrintingChain>(registry.ref<LocalSettingsRepository>(),
                                                  registry.ref<PrintersRepository>(), *services->session);
-    PlacedOrderPrinter *placed = &chain->placed;
-    services->print = [placed](PlacedOrderPrintJob job) { return placed->print(std::move(job)); };
-    services->m_owned = chain;
+    services->print = [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); };
     return services;
 }
 

@@ -37,12 +37,9 @@ public:
     NoInternetHandler *noInternet = nullptr;
     std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print;
 
-    // The registry's services and a printing chain over the installed printers, owned by the result.
+    // The registry's services and a printing chain over the installed printers, kept alive by `print`.
     static std::unique_ptr<OrderWorkspaceServices> fromRegistry(ServiceRegistry &services);
     virtual ~OrderWorkspaceServices();
-
-private:
-    std::shared_ptr<void> m_owned;
 };
 
 // The order-taking screen inside the home screen: the menu panel and the cart panel, the function
