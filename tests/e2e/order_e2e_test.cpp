@@ -51,7 +51,17 @@ TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
     // By tap: narrow the grid with the menu search, then click the card.
     e2e::key(QStringLiteral("F3"));
     e2e::type(QStringLiteral("Mineral"));
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return gridItem(p, QStringLiteral("Mineral Water")).has_value(); }, 10s));
+    // Earlier letters match more products ("Min" is also Mint Tea): wait for the grid of the whole
+    // word, and for a snapshot taken after it, before clicking where the card is.
+    const auto settled = [](const e2e::Probe &p) {
+        const QList<QJsonObject> search = p.widgets(QStringLiteral("menuSearchField"));
+        return !search.isEmpty() && search.constFirst().value(QStringLiteral("text")).toString() == QStringLiteral("Mineral")
+               && p.items(QStringLiteral("menuProductGrid")).size() == 1
+               && gridItem(p, QStringLiteral("Mineral Water")).has_value();
+    };
+    ASSERT_TRUE(probe.waitUntil(settled, 10s));
+    QThread::msleep(600);
+    ASSERT_TRUE(settled(probe));
     e2e::click(e2e::Probe::centre(*gridItem(probe, QStringLiteral("Mineral Water"))));
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return cartLines(p) == 1; }, 10s));
 
