@@ -9,6 +9,8 @@
 //    thread's event loop went without running (what the UI thread would feel).
 // Ratios are given for wall time and for CPU time (all threads involved); on a shared machine the
 // CPU figures move far less from run to run.
+#include "bench_task.h"
+
 #include "catalog_generator.h"
 
 #include "core/network/connection_checker.h"
@@ -56,23 +58,6 @@ namespace {
 
 // ---- helpers ---------------------------------------------------------------------------------
 
-struct Outcome
-{
-    bool done = false;
-    std::exception_ptr error;
-};
-
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
 // Spins the event loop until the task ends, as the UI thread does while it waits; answers the
 // longest stretch in milliseconds during which the loop could not run a 1 ms timer.
 template<typename T>
@@ -88,8 +73,8 @@ double awaitTask(QCoro::Task<T> task)
         sinceTick.restart();
     });
     ticker.start();
-    auto outcome = std::make_shared<Outcome>();
-    auto driver = drive<T>(std::move(task), outcome);
+    auto outcome = std::make_shared<BenchOutcome>();
+    auto driver = driveBenchTask<T>(std::move(task), outcome);
     while (!outcome->done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());

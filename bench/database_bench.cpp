@@ -1,5 +1,7 @@
 // Cost of one awaited round trip through the database thread, next to the same statement run
 // directly on the calling thread.
+#include "bench_task.h"
+
 #include "data/core/database/app_database.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"
 
@@ -16,29 +18,12 @@
 
 namespace {
 
-struct Outcome
-{
-    bool done = false;
-    std::exception_ptr error;
-};
-
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
 // Spins the event loop until the task ends, as a UI thread would while it waits.
 template<typename T>
 void awaitTask(QCoro::Task<T> task)
 {
-    auto outcome = std::make_shared<Outcome>();
-    auto driver = drive<T>(std::move(task), outcome);
+    auto outcome = std::make_shared<BenchOutcome>();
+    auto driver = driveBenchTask<T>(std::move(task), outcome);
     while (!outcome->done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (outcome->error)

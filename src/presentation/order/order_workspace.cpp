@@ -59,8 +59,6 @@ QCoro::Task<bool> printWith(std::shared_ptr<PrintingChain> chain, PlacedOrderPri
 
 } // namespace
 
-OrderWorkspaceServices::~OrderWorkspaceServices() = default;
-
 std::unique_ptr<OrderWorkspaceServices> OrderWorkspaceServices::fromRegistry(ServiceRegistry &registry)
 {
     auto services = std::make_unique<OrderWorkspaceServices>();
@@ -123,7 +121,6 @@ void OrderWorkspace::setOrderLayout(const OrderLayout &layout)
     m_layout = layout;
     m_menu->setOrderLayout(layout);
     m_cart->setOrderLayout(layout);
-    m_cart->setFixedWidth(static_cast<int>(layout.cartPanelWidth()));
 }
 
 void OrderWorkspace::setActive(bool active)

@@ -39,7 +39,6 @@ public:
 
     // The registry's services and a printing chain over the installed printers, kept alive by `print`.
     static std::unique_ptr<OrderWorkspaceServices> fromRegistry(ServiceRegistry &services);
-    virtual ~OrderWorkspaceServices();
 };
 
 // The order-taking screen inside the home screen: the menu panel and the cart panel, the function

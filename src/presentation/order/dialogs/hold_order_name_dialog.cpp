@@ -4,11 +4,9 @@
 #include "presentation/order/dialogs/dialog_text_field.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 HoldOrderNameDialog::HoldOrderNameDialog(QWidget *parent, bool temporary)
     : OrderDialog(parent), m_temporary(temporary),
@@ -21,23 +19,7 @@ HoldOrderNameDialog::HoldOrderNameDialog(QWidget *parent, bool temporary)
     setObjectName(QStringLiteral("holdOrderNameDialog"));
     m_name->edit()->setFocus();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-
-    auto *layout = new QVBoxLayout(card());
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(8);
-    layout->addWidget(m_title);
-    layout->addWidget(m_subtitle);
-    layout->addSpacing(12);
-    layout->addWidget(m_name);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-
-    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
+    layOutFormCard(m_title, m_subtitle, {m_name}, m_cancel, m_confirm);
     connect(m_confirm, &QPushButton::clicked, this, &HoldOrderNameDialog::submit);
     connect(m_name->edit(), &QLineEdit::returnPressed, this, &HoldOrderNameDialog::submit);
     retranslate();

@@ -5,11 +5,9 @@
 #include "presentation/order/dialogs/price_text.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 MiscItemDialog::MiscItemDialog(QWidget *parent, QString productName, bool pricesIncludeTax)
     : OrderDialog(parent), m_pricesIncludeTax(pricesIncludeTax),
@@ -26,25 +24,7 @@ MiscItemDialog::MiscItemDialog(QWidget *parent, QString productName, bool prices
     m_name->edit()->setFocus();
     m_price->makePriceField();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_add);
-
-    auto *layout = new QVBoxLayout(card());
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(8);
-    layout->addWidget(m_title);
-    layout->addWidget(m_subtitle);
-    layout->addSpacing(12);
-    layout->addWidget(m_name);
-    layout->addSpacing(4);
-    layout->addWidget(m_price);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-
-    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
+    layOutFormCard(m_title, m_subtitle, {m_name, m_price}, m_cancel, m_add);
     connect(m_add, &QPushButton::clicked, this, &MiscItemDialog::submit);
     connect(m_name->edit(), &QLineEdit::returnPressed, m_price->edit(), [this] { m_price->edit()->setFocus(); });
     connect(m_price->edit(), &QLineEdit::returnPressed, this, &MiscItemDialog::submit);

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -78,6 +80,31 @@ QLabel *OrderDialog::makeLabel(QWidget *parent, const QString &objectName, QRgb 
     label->setWordWrap(true);
     label->setStyleSheet(AppTheme::labelStyleSheet(color, pixelSize, weight));
     return label;
+}
+
+void OrderDialog::layOutFormCard(QLabel *title, QLabel *subtitle, const QList<QWidget *> &fields, QPushButton *cancel,
+                                 QPushButton *action)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(action);
+
+    auto *layout = new QVBoxLayout(card());
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+    layout->addSpacing(12);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            layout->addSpacing(4);
+        layout->addWidget(fields.at(i));
+    }
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
 }
 
 QPushButton *OrderDialog::makeButton(QWidget *parent, const QString &objectName, bool filled, QRgb accent, int height)

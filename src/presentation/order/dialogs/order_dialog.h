@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -57,6 +58,10 @@ protected:
     // belongs to the field.
     static QPushButton *makeButton(QWidget *parent, const QString &objectName, bool filled, QRgb accent = AppColors::primary,
                                    int height = 44);
+    // The card of a small form: title, subtitle, the fields 4 apart, then Cancel and the action at the end;
+    // Cancel closes with nothing.
+    void layOutFormCard(QLabel *title, QLabel *subtitle, const QList<QWidget *> &fields, QPushButton *cancel,
+                        QPushButton *action);
 
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

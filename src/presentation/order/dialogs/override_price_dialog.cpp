@@ -8,11 +8,9 @@
 #include "domain/pricing/order_tax_calculator.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 OverridePriceDialog::OverridePriceDialog(QWidget *parent, QString orderName, bool pricesIncludeTax,
                                          double currentUnitPrice)
@@ -31,23 +29,7 @@ OverridePriceDialog::OverridePriceDialog(QWidget *parent, QString orderName, boo
     m_price->edit()->selectAll();
     m_price->edit()->setFocus();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-
-    auto *layout = new QVBoxLayout(card());
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(8);
-    layout->addWidget(m_title);
-    layout->addWidget(m_subtitle);
-    layout->addSpacing(12);
-    layout->addWidget(m_price);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-
-    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
+    layOutFormCard(m_title, m_subtitle, {m_price}, m_cancel, m_save);
     connect(m_save, &QPushButton::clicked, this, &OverridePriceDialog::submit);
     connect(m_price->edit(), &QLineEdit::returnPressed, this, &OverridePriceDialog::submit);
     retranslate();
