@@ -2,6 +2,7 @@ target_sources(vantro_logic PRIVATE
   core/config/app_configuration.cpp
   core/config/app_settings.cpp
   core/config/app_version.cpp
+  core/logging/log_categories.cpp
   core/session/auth_session_holder.cpp
   core/theme/app_fonts.cpp
   core/utils/command_runner.cpp

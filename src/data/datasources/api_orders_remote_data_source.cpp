@@ -1,5 +1,6 @@
 #include "data/datasources/api_orders_remote_data_source.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
 #include "data/core/dto/bulk_place_orders_data.h"
 #include "data/core/network/api_exception_mapper.h"
@@ -33,8 +34,16 @@ QCoro::Task<PlacedOrderEntity> ApiOrdersRemoteDataSource::placeLiveOrder(QString
     const QList<BulkPlaceOrderResult> results = co_await placeOrdersBulk(std::move(orders));
     if (results.isEmpty())
         throw RemoteApiException(0, QStringLiteral("Order was not processed."));
+    // Several results for one order cannot say which one is this order's: an answer, but no proof
+    // either way (status 0).
+    if (results.size() != 1) {
+        qCWarning(lcOrders) << "Order answer held" << results.size() << "results for one order";
+        throw RemoteApiException(0, QStringLiteral("Order was not processed."));
+    }
     const BulkPlaceOrderResult &first = results.first();
     if (first.success && first.order)
         co_return PlacedOrderEntity(*first.order);
+    if (first.success)
+        qCWarning(lcOrders) << "Order answer says success without the order; status" << first.status;
     throw RemoteApiException(first.status, first.message);
 }

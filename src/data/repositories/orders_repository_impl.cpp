@@ -1,5 +1,6 @@
 #include "data/repositories/orders_repository_impl.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
 #include "core/no_internet/no_internet_controller.h"
@@ -63,9 +64,18 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
     QString failedReason;
     try {
         const QList<BulkPlaceOrderResult> results = co_await sources.remote->placeOrdersBulk(std::move(keyed));
-        // Results pair with rows by position; rows the answer does not reach stay as they are.
-        const qsizetype paired = std::min(results.size(), batch.size());
-        for (qsizetype i = 0; i < paired; ++i) {
+        // Results pair with rows by position. An answer of another length cannot be paired with
+        // certainty (a lost or extra element shifts the rest), so no row is settled by it: the whole
+        // batch gets an attempt and waits for the next run, where the same keys settle it.
+        if (results.size() != batch.size()) {
+            const QString reason = QStringLiteral("The answer held %1 results for %2 orders")
+                                       .arg(results.size())
+                                       .arg(batch.size());
+            qCWarning(lcSync).noquote() << "Upload stopped:" << reason;
+            co_await markBatch(sources.pending, batch, reason);
+            co_return false;
+        }
+        for (qsizetype i = 0; i < results.size(); ++i) {
             const BulkPlaceOrderResult &result = results.at(i);
             const PendingOrderEntity &order = batch.at(i);
             if (result.success) {
@@ -75,6 +85,8 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
                 continue;
             }
             const QString reason = result.message.value_or(httpReason(result.status));
+            qCWarning(lcSync).noquote() << "Queued order" << order.id << "refused with status" << result.status
+                                        << "-" << reason;
             co_await sources.pending->markAttempt(order.attempts + 1, order.id, reason);
             if (stopsUpload(result.status))
                 co_return false;
@@ -95,8 +107,12 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
     }
 
     // Offline: nothing reached the backend, so no attempt is counted.
-    if (failure == Failure::offline)
+    if (failure == Failure::offline) {
+        qCInfo(lcSync) << "Upload stopped: no connection";
         co_return false;
+    }
+    qCWarning(lcSync).noquote() << "Upload of" << batch.size() << "queued orders failed with status" << failedStatus
+                                << "-" << failedReason;
     co_await markBatch(sources.pending, batch, failedReason);
     co_return failure == Failure::remote && !stopsUpload(failedStatus);
 }
@@ -113,6 +129,7 @@ QCoro::Task<> uploadQueue(UploadSources sources)
             readable.append(*row.order);
             continue;
         }
+        qCWarning(lcSync).noquote() << "Queued row" << row.rowId << "cannot be read:" << row.readError;
         co_await sources.pending->markRowAttempt(row.rowId, row.attempts + 1, row.readError);
     }
 
@@ -130,7 +147,11 @@ QCoro::Task<> runUpload(UploadSources sources, std::shared_ptr<std::optional<QFu
     std::exception_ptr failure;
     try {
         co_await uploadQueue(std::move(sources));
+    } catch (const std::exception &error) {
+        qCWarning(lcSync) << "Upload failed:" << error.what();
+        failure = std::current_exception();
     } catch (...) {
+        qCWarning(lcSync) << "Upload failed";
         failure = std::current_exception();
     }
     // Forget the run before waking the callers, so one that syncs again at once starts afresh.
@@ -162,17 +183,30 @@ OrdersRepositoryImpl::OrdersRepositoryImpl(std::shared_ptr<OrdersRemoteDataSourc
 {
 }
 
+PlaceOrderRequest OrdersRepositoryImpl::prepareLiveOrder(PlaceOrderRequest request) const
+{
+    return request.copyWith(paymentWithAmount(request), !m_isConnected(),
+                            request.placedAt.value_or(PlaceOrderRequest::formatPlacedAt(std::chrono::system_clock::now())));
+}
+
 QCoro::Task<PlacedOrderEntity> OrdersRepositoryImpl::placeLiveOrder(PlaceOrderRequest request,
                                                                     std::optional<QString> idempotencyKey)
 {
-    const PlaceOrderRequest toSend = request.copyWith(paymentWithAmount(request), !m_isConnected());
+    const PlaceOrderRequest toSend = request.placedAt ? request.copyWith(paymentWithAmount(request), request.placedOffline)
+                                                      : prepareLiveOrder(request);
     // Without a key from the caller every attempt is a new order as far as the backend is concerned.
     const QString key = idempotencyKey && !idempotencyKey->isEmpty() ? *idempotencyKey : UuidV4::generate();
 
     // Keep what the coroutine needs after the await on its own frame.
     const std::shared_ptr<OrderInvoicesLocalDataSource> invoices = m_invoices;
     const PlacedOrderEntity placed = co_await m_remote->placeLiveOrder(key, toSend);
-    co_await invoices->save(placed.eInvoice, placed.id);
+    // The backend has the order: a local write failing now must not make it look unplaced (a retry
+    // would place it again). The receipt still gets the e-invoice from the answer.
+    try {
+        co_await invoices->save(placed.eInvoice, placed.id);
+    } catch (const std::exception &error) {
+        qCWarning(lcDb) << "E-invoice of order" << placed.id << "not kept:" << error.what();
+    }
     co_return placed;
 }
 
@@ -192,6 +226,25 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueOfflineOrder(bool placedOffline, Plac
         .id = key,
         .idempotencyKey = key,
         .request = request.copyWith(paymentWithAmount(request), placedOffline, PlaceOrderRequest::formatPlacedAt(now)),
+        .createdAt = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC),
+        .attempts = 0,
+        .lastError = std::nullopt,
+    };
+    return m_pending->upsert(std::move(order));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey)
+{
+    const auto now = std::chrono::system_clock::now();
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const QString key = idempotencyKey.isEmpty() ? UuidV4::generate() : idempotencyKey;
+    // The body as it went out; only what a caller left unprepared is filled in.
+    PlaceOrderRequest request = sent.copyWith(paymentWithAmount(sent), sent.placedOffline,
+                                              sent.placedAt.value_or(PlaceOrderRequest::formatPlacedAt(now)));
+    PendingOrderEntity order{
+        .id = key,
+        .idempotencyKey = key,
+        .request = std::move(request),
         .createdAt = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC),
         .attempts = 0,
         .lastError = std::nullopt,

@@ -27,14 +27,15 @@ public:
                          std::shared_ptr<PendingOrdersLocalDataSource> pending,
                          std::shared_ptr<OrderInvoicesLocalDataSource> invoices, const NoInternetController &connectivity);
 
-    // Fills the payment amount with the total when unset and marks the order offline when the
-    // terminal is; keeps the e-invoice of the placed order.
+    PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const override;
+    // Keeps the e-invoice of the placed order.
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
                                                   std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString orderId) override;
 
     QCoro::Task<> enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
                                       std::optional<QString> idempotencyKey = std::nullopt) override;
+    QCoro::Task<> enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey) override;
     QCoro::Task<int> pendingOrdersCount() override;
     QCoro::Task<> syncPendingOrders() override;
 

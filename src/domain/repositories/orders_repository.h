@@ -13,8 +13,13 @@ class OrdersRepository
 {
 public:
     virtual ~OrdersRepository() = default;
-    // Sends the order now under the given idempotency key, or a fresh one; failures reach the caller
-    // unchanged.
+    // Fixes, once per placement, what the backend receives: the payment amount (the total when
+    // unset), "placed_offline" as of now and "placed_at". The live attempt and its queued copy then
+    // carry this very body under one key, so a backend that checks a repeated key's body takes the
+    // upload instead of refusing it.
+    virtual PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const = 0;
+    // Sends the order now under the given idempotency key, or a fresh one; a request not prepared
+    // yet is prepared first. Failures reach the caller unchanged.
     virtual QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
                                                           std::optional<QString> idempotencyKey = std::nullopt) = 0;
     virtual QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString orderId) = 0;
@@ -24,6 +29,8 @@ public:
     // lost, the upload then finds it instead of placing it twice.
     virtual QCoro::Task<> enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
                                               std::optional<QString> idempotencyKey = std::nullopt) = 0;
+    // Keeps a prepared order that was sent live exactly as it was sent, under the key it was sent with.
+    virtual QCoro::Task<> enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey) = 0;
     virtual QCoro::Task<int> pendingOrdersCount() = 0;
     // Uploads the queue, oldest first. A call made while an upload runs joins that upload. Refused
     // orders stay queued with one more attempt; an outage stops the upload without failing it.

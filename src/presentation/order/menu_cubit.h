@@ -100,8 +100,9 @@ public:
     QCoro::Task<bool> deleteOnHoldOrder(QString id);
 
     // Pure rules, public for the screens and tests.
+    // 400–499 but 408 and 429: the backend definitely did not take the order.
+    static bool isOrderRefusal(int status);
     static bool shouldQueueFailedOrder(const std::exception_ptr &failure);
-    bool isOfflineFailure(const std::exception_ptr &failure) const;
     static PlacedOrderEntity queuedOrderFromRequest(const PlaceOrderRequest &request);
     PlaceOrderRequest buildLiveOrderRequest(int channelId, const std::optional<QString> &paymentMethodName,
                                             std::optional<int> paymentMethodId) const;
@@ -127,6 +128,7 @@ private:
     QCoro::Task<void> offerPendingOrders(bool force);
     QCoro::Task<HoldOrderResult> parkCurrentOrder(QString name, StoredOrderKind kind);
     QCoro::Task<UnholdOrderResult> openParkedOrder(QString id, StoredOrderKind kind);
+    static QCoro::Task<void> restoreOnHoldOrder(HeldOrdersRepository &store, HeldOrderEntity order);
     QCoro::Task<bool> deleteParkedOrder(QString id, StoredOrderKind kind);
     QCoro::Task<void> reloadParkedOrders(StoredOrderKind kind);
 
@@ -135,4 +137,5 @@ private:
     MenuRepository &m_menu;
     MenuCubitContext m_context;
     MenuState m_state;
+    bool m_openingParkedOrder = false;
 };

@@ -138,8 +138,12 @@ QList<CartLineEntity> MenuCubit::remapCartToChannel(const QList<CartLineEntity> 
     return mergeEqualLines(remapped);
 }
 
+// While an order is being placed its cart is frozen: a line added now would be neither sent nor
+// printed, and the success would wipe it.
 void MenuCubit::selectChannel(std::optional<int> channelId)
 {
+    if (m_state.isPlacingOrder)
+        return;
     if (!channelId) {
         setState(m_state.copyWith({.clearSelectedChannelId = true}));
         return;
@@ -200,6 +204,8 @@ void MenuCubit::toggleFavoritesOnly()
 void MenuCubit::addProduct(const MenuProductEntity &product, const std::optional<ProductVariantEntity> &variant,
                            const QList<SelectedToppingEntity> &toppings)
 {
+    if (m_state.isPlacingOrder)
+        return;
     const std::optional<int> channelId = m_state.selectedChannelId;
     if (m_state.isMiscCatalogProduct(product) || !channelId)
         return;
@@ -231,6 +237,8 @@ void MenuCubit::addProduct(const MenuProductEntity &product, const std::optional
 
 AddProductSearchOutcome MenuCubit::addProductBySearch(const QString &text)
 {
+    if (m_state.isPlacingOrder)
+        return {.result = AddProductSearchResult::empty};
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {.result = AddProductSearchResult::empty};
@@ -257,6 +265,8 @@ AddProductSearchOutcome MenuCubit::addProductBySearch(const QString &text)
 
 void MenuCubit::addMiscItem(const QString &name, double price)
 {
+    if (m_state.isPlacingOrder)
+        return;
     const std::optional<MenuProductEntity> misc = m_state.miscItemProduct();
     const std::optional<int> channelId = m_state.selectedChannelId;
     QString trimmed = name.trimmed();
@@ -279,6 +289,8 @@ void MenuCubit::addMiscItem(const QString &name, double price)
 
 void MenuCubit::increment(const CartLineEntity &line)
 {
+    if (m_state.isPlacingOrder)
+        return;
     const QString key = line.configurationKey();
     QList<CartLineEntity> cart = m_state.cart;
     bool changed = false;
@@ -294,6 +306,8 @@ void MenuCubit::increment(const CartLineEntity &line)
 
 void MenuCubit::decrement(const CartLineEntity &line)
 {
+    if (m_state.isPlacingOrder)
+        return;
     if (line.quantity <= 1) {
         remove(line);
         return;
@@ -313,6 +327,8 @@ void MenuCubit::decrement(const CartLineEntity &line)
 
 void MenuCubit::remove(const CartLineEntity &line)
 {
+    if (m_state.isPlacingOrder)
+        return;
     const QString key = line.configurationKey();
     QList<CartLineEntity> cart = m_state.cart;
     const qsizetype removed = cart.removeIf([&key](const CartLineEntity &entry) { return entry.configurationKey() == key; });
@@ -322,6 +338,8 @@ void MenuCubit::remove(const CartLineEntity &line)
 
 void MenuCubit::overrideLinePrice(const CartLineEntity &line, double price)
 {
+    if (m_state.isPlacingOrder)
+        return;
     if (!m_context.session || !m_context.session->hasPermission(Permissions::overridePrice) || !(price > 0))
         return;
     const qsizetype a = indexOfLine(line);
@@ -358,6 +376,8 @@ void MenuCubit::overrideLinePrice(const CartLineEntity &line, double price)
 void MenuCubit::updateLineConfiguration(const CartLineEntity &line, const QList<SelectedToppingEntity> &toppings,
                                         const ProductVariantEntity &variant)
 {
+    if (m_state.isPlacingOrder)
+        return;
     if (m_state.isMiscCatalogProduct(line.product) || !line.canEditConfiguration())
         return;
     const std::optional<int> channelId = m_state.selectedChannelId ? m_state.selectedChannelId : line.channelId;
@@ -458,10 +478,14 @@ QList<CartLineEntity> MenuCubit::cartWithUpdatedProducts(const QList<CartLineEnt
 
 void MenuCubit::setAppliedDiscount(const AppliedDiscount &discount)
 {
+    if (m_state.isPlacingOrder)
+        return;
     setState(m_state.copyWith({.appliedDiscount = discount}));
 }
 
 void MenuCubit::clearCart()
 {
+    if (m_state.isPlacingOrder)
+        return;
     setState(m_state.copyWith({.cart = QList<CartLineEntity>{}, .appliedDiscount = AppliedDiscount{}}));
 }

@@ -1,6 +1,7 @@
 // Placing and parking orders: the operations of MenuCubit that end or park the current cart.
 #include "presentation/order/menu_cubit.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/network_error_handler.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
@@ -62,23 +63,23 @@ MenuStatePatch parkedListPatch(StoredOrderKind kind, const QList<HeldOrderEntity
 
 } // namespace
 
-bool MenuCubit::shouldQueueFailedOrder(const std::exception_ptr &failure)
+bool MenuCubit::isOrderRefusal(int status)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NoInternetException &) {
-        return true;
-    } catch (const RemoteApiException &error) {
-        const int status = error.statusCode();
-        return status == 0 || status == 408 || status == 429 || status >= 500;
-    } catch (...) {
-        return NetworkErrorHandler::statusFromError(failure) == RequestStatus::noInternet;
-    }
+    return status >= 400 && status <= 499 && status != 408 && status != 429;
 }
 
-bool MenuCubit::isOfflineFailure(const std::exception_ptr &failure) const
+bool MenuCubit::shouldQueueFailedOrder(const std::exception_ptr &failure)
 {
-    return isNoInternet(failure) || !isConnected();
+    // Only a definite refusal keeps the cart. Any other outcome (no answer, a temporary failure, an
+    // answer that is ambiguous or cannot be read) may mean the backend took the order, so it is queued
+    // under the same key and the upload settles it without a second order.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RemoteApiException &error) {
+        return !isOrderRefusal(error.statusCode());
+    } catch (...) {
+        return true;
+    }
 }
 
 PlacedOrderEntity MenuCubit::queuedOrderFromRequest(const PlaceOrderRequest &request)
@@ -157,10 +158,10 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
     // The repository outlives the controller; `this` may not after the first wait.
     OrdersRepository &orders = m_orders;
     setState(m_state.copyWith({.isPlacingOrder = true}));
-    const PlaceOrderRequest request = buildLiveOrderRequest(*m_state.selectedChannelId, paymentMethodName,
-                                                            paymentMethodId);
-    // One key for the attempt and its queued copy: an answer lost after the backend took the order
-    // must not turn into a second order on upload.
+    // One body and one key for the attempt and its queued copy: an answer lost after the backend
+    // took the order must not turn into a second order, or a refused upload, later.
+    const PlaceOrderRequest request = orders.prepareLiveOrder(
+        buildLiveOrderRequest(*m_state.selectedChannelId, paymentMethodName, paymentMethodId));
     const QString key = UuidV4::generate();
     std::exception_ptr failure;
     try {
@@ -173,14 +174,17 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
         failure = std::current_exception();
     }
 
-    if (shouldQueueFailedOrder(failure)) {
+    const bool queue = shouldQueueFailedOrder(failure);
+    qCWarning(lcOrders).noquote() << "Order" << key << "not placed live:" << failureText(failure)
+                                  << (queue ? "- queueing it" : "- refused, the cart stays");
+    if (queue) {
         bool queued = false;
         try {
-            const bool placedOffline = self ? isOfflineFailure(failure) : isNoInternet(failure);
-            co_await orders.enqueueOfflineOrder(placedOffline, request, key);
+            co_await orders.enqueueSentOrder(request, key);
             queued = true;
         } catch (...) {
             // The queue failing too: the first failure is what the cashier must see.
+            qCCritical(lcOrders).noquote() << "Order" << key << "could not be queued:" << failureText(std::current_exception());
         }
         if (queued) {
             if (self && isConnected()) {
@@ -220,6 +224,9 @@ QCoro::Task<HoldOrderResult> MenuCubit::suspendCurrentOrder(QString name)
 QCoro::Task<HoldOrderResult> MenuCubit::parkCurrentOrder(QString name, StoredOrderKind kind)
 {
     const QString trimmed = name.trimmed();
+    // The cart being placed is not parked: that copy could be placed a second time later.
+    if (m_state.isPlacingOrder)
+        co_return HoldOrderResult::failure;
     if (m_state.cart.isEmpty())
         co_return HoldOrderResult::emptyCart;
     if (trimmed.isEmpty())
@@ -251,6 +258,7 @@ QCoro::Task<HoldOrderResult> MenuCubit::parkCurrentOrder(QString name, StoredOrd
             reloaded = co_await store.loadOnHoldOrders();
         }
     } catch (...) {
+        qCWarning(lcOrders).noquote() << "Order not parked:" << failureText(std::current_exception());
         co_return HoldOrderResult::failure;
     }
     if (self) {
@@ -283,6 +291,10 @@ QCoro::Task<UnholdOrderResult> MenuCubit::openParkedOrder(QString id, StoredOrde
     }
     if (!order)
         co_return UnholdOrderResult::notFound;
+    // One open at a time and none during a placement: each could otherwise fill the cart twice or
+    // put an order back that is already in the cart.
+    if (m_state.isPlacingOrder || m_openingParkedOrder)
+        co_return UnholdOrderResult::failure;
     if (!m_state.cart.isEmpty())
         co_return UnholdOrderResult::cartNotEmpty;
 
@@ -301,22 +313,46 @@ QCoro::Task<UnholdOrderResult> MenuCubit::openParkedOrder(QString id, StoredOrde
         QPointer<MenuCubit> self(this);
         HeldOrdersRepository &store = m_heldOrders;
         QList<HeldOrderEntity> reloaded;
+        m_openingParkedOrder = true;
         try {
             co_await store.deleteOnHoldOrder(id);
             reloaded = co_await store.loadOnHoldOrders();
         } catch (...) {
+            qCWarning(lcOrders).noquote() << "Held order" << id << "not resumed:" << failureText(std::current_exception());
+            if (self)
+                m_openingParkedOrder = false;
             co_return UnholdOrderResult::failure;
         }
-        if (!self)
-            co_return UnholdOrderResult::success;
+        if (!self) {
+            // Nobody is left to take the order into a cart: keep it parked.
+            co_await restoreOnHoldOrder(store, *order);
+            co_return UnholdOrderResult::failure;
+        }
+        m_openingParkedOrder = false;
+        // The cart may have been filled during the wait: the order goes back to its list.
+        if (!m_state.cart.isEmpty() || m_state.isPlacingOrder) {
+            co_await restoreOnHoldOrder(store, *order);
+            if (self)
+                co_await reloadParkedOrders(StoredOrderKind::onHold);
+            co_return UnholdOrderResult::cartNotEmpty;
+        }
         patch.onHoldOrders = reloaded;
     }
-    // Read after the wait: the cart is filled only from the state of this moment.
     patch.cart = channelId ? remapCartToChannel(order->lines, *channelId) : order->lines;
     if (channelId)
         patch.selectedChannelId = channelId;
     setState(m_state.copyWith(patch));
     co_return UnholdOrderResult::success;
+}
+
+QCoro::Task<void> MenuCubit::restoreOnHoldOrder(HeldOrdersRepository &store, HeldOrderEntity order)
+{
+    try {
+        co_await store.saveOnHoldOrder(order);
+    } catch (...) {
+        qCCritical(lcOrders).noquote() << "Held order" << order.id << "could not be put back:"
+                                       << failureText(std::current_exception());
+    }
 }
 
 QCoro::Task<void> MenuCubit::reloadParkedOrders(StoredOrderKind kind)
@@ -329,7 +365,9 @@ QCoro::Task<void> MenuCubit::reloadParkedOrders(StoredOrderKind kind)
         else
             orders = co_await m_heldOrders.loadOnHoldOrders();
     } catch (...) {
-        co_return; // the list on screen stays as it was
+        // The list on screen stays as it was.
+        qCWarning(lcOrders).noquote() << "Parked orders not reloaded:" << failureText(std::current_exception());
+        co_return;
     }
     if (self)
         setState(m_state.copyWith(parkedListPatch(kind, orders)));
@@ -359,6 +397,7 @@ QCoro::Task<bool> MenuCubit::deleteParkedOrder(QString id, StoredOrderKind kind)
             orders = co_await store.loadOnHoldOrders();
         }
     } catch (...) {
+        qCWarning(lcOrders).noquote() << "Parked order" << id << "not deleted:" << failureText(std::current_exception());
         co_return false;
     }
     if (self)

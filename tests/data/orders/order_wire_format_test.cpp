@@ -254,19 +254,24 @@ TEST(BulkPlaceOrdersDataJson, ReadsResultsInOrderAndLeniently)
         {"status": 409.5},
         {"success": false}
     ]})"));
-    ASSERT_EQ(data.results.size(), 5);
+    // The element 7 keeps its position as a failed result, so later results stay on their orders.
+    ASSERT_EQ(data.results.size(), 6);
     EXPECT_TRUE(data.results[0].success);
     EXPECT_EQ(data.results[0].status, 201);
     ASSERT_TRUE(data.results[0].order.has_value());
     EXPECT_EQ(data.results[0].order->id, QStringLiteral("55"));
     EXPECT_FALSE(data.results[1].success);
-    EXPECT_EQ(data.results[1].status, 422);
-    EXPECT_EQ(data.results[1].message, QStringLiteral("Out of stock"));
+    EXPECT_EQ(data.results[1].status, 0);
     EXPECT_FALSE(data.results[1].order.has_value());
-    EXPECT_EQ(data.results[2].status, 0);
+    EXPECT_FALSE(data.results[1].message.has_value());
+    EXPECT_FALSE(data.results[2].success);
+    EXPECT_EQ(data.results[2].status, 422);
+    EXPECT_EQ(data.results[2].message, QStringLiteral("Out of stock"));
+    EXPECT_FALSE(data.results[2].order.has_value());
     EXPECT_EQ(data.results[3].status, 0);
     EXPECT_EQ(data.results[4].status, 0);
-    EXPECT_FALSE(data.results[4].message.has_value());
+    EXPECT_EQ(data.results[5].status, 0);
+    EXPECT_FALSE(data.results[5].message.has_value());
 }
 
 TEST(PlacedOrderDtoJson, KeepsAmountsAsTheyArrivedAndFindsTheEInvoice)

@@ -121,8 +121,12 @@ TEST(OrdersRemoteDataSourceTest, LiveOrderFailuresCarryTheFirstResultOrAFixedTex
     } cases[] = {
         {"no results", results("[]"), 0, QStringLiteral("Order was not processed.")},
         {"results absent", ApiTestEnv::envelope("{}"), 0, QStringLiteral("Order was not processed.")},
-        {"refused", results(R"([{"success":false,"status":422,"message":"Product unavailable"},{"success":true,"order":{"id":1}}])"),
-         422, QStringLiteral("Product unavailable")},
+        {"refused", results(R"([{"success":false,"status":422,"message":"Product unavailable"}])"), 422,
+         QStringLiteral("Product unavailable")},
+        // Which of two results is this order's cannot be told: no proof either way.
+        {"two results", results(R"([{"success":false,"status":422,"message":"Product unavailable"},{"success":true,"order":{"id":1}}])"),
+         0, QStringLiteral("Order was not processed.")},
+        {"malformed result", results("[7]"), 0, std::nullopt},
         {"success without order", results(R"([{"success":true,"status":200}])"), 200, std::nullopt},
         {"refused envelope", R"({"success":false,"message":"Branch closed"})", 0, QStringLiteral("Branch closed")},
         {"envelope without data", R"({"success":true,"message":"OK"})", 0, QStringLiteral("OK")},

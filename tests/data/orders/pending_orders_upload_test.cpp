@@ -302,19 +302,41 @@ TEST(PendingOrdersUploadTest, SendsBatchesOfAHundredOldestFirstAndEmptiesTheQueu
 
 TEST(PendingOrdersUploadTest, ResultsPairWithRowsByPositionOnly)
 {
-    QueueFixture f;
-    f.seed(100);
-    f.env.backend.setFallback([](const HttpFixtureServer::Request &) {
-        Json results = Json::array();
-        for (int i = 0; i < 98; ++i)
-            results.push_back(accepted());
-        return Response::json(200, resultsBody(results));
-    });
+    // Rows 0, 1, 2 in one batch; each answer settles only what it pairs with certainty.
+    const struct
+    {
+        const char *name;
+        const char *results;
+        std::map<QString, StoredRow> left;
+    } cases[] = {
+        // A malformed element keeps its place as a failed result with status 0, which ends the run:
+        // row 0 was never taken and stays, rows 1 and 2 wait for the next run under the same keys.
+        {"malformed first element", R"([null,{"success":true,"status":201},{"success":true,"status":201}])",
+         {{rowId(0), StoredRow{1, QStringLiteral("HTTP 0")}}, {rowId(1), StoredRow{}}, {rowId(2), StoredRow{}}}},
+        {"malformed middle element", R"([{"success":true,"status":201},"oops",{"success":true,"status":201}])",
+         {{rowId(1), StoredRow{1, QStringLiteral("HTTP 0")}}, {rowId(2), StoredRow{}}}},
+        // Too few or too many results: which one is missing cannot be told, so nothing is deleted.
+        {"short answer", R"([{"success":true,"status":201},{"success":true,"status":201}])",
+         {{rowId(0), StoredRow{1, QStringLiteral("The answer held 2 results for 3 orders")}},
+          {rowId(1), StoredRow{1, QStringLiteral("The answer held 2 results for 3 orders")}},
+          {rowId(2), StoredRow{1, QStringLiteral("The answer held 2 results for 3 orders")}}}},
+        {"long answer", R"([{"success":true,"status":201},{"success":true,"status":201},{"success":true,"status":201},{"success":true,"status":201}])",
+         {{rowId(0), StoredRow{1, QStringLiteral("The answer held 4 results for 3 orders")}},
+          {rowId(1), StoredRow{1, QStringLiteral("The answer held 4 results for 3 orders")}},
+          {rowId(2), StoredRow{1, QStringLiteral("The answer held 4 results for 3 orders")}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueFixture f;
+        f.seed(3);
+        const Json results = Json::parse(c.results);
+        f.env.backend.setFallback(
+            [&results](const HttpFixtureServer::Request &) { return Response::json(200, resultsBody(results)); });
 
-    test::await(f.repository.syncPendingOrders());
+        test::await(f.repository.syncPendingOrders());
 
-    const std::map<QString, StoredRow> expected{{rowId(98), StoredRow{}}, {rowId(99), StoredRow{}}};
-    EXPECT_EQ(f.rows(), expected);
+        EXPECT_EQ(f.rows(), c.left);
+    }
 }
 
 TEST(PendingOrdersUploadTest, ARefusedOrderCountsAnAttemptAndOnlyOutageStatusesStopTheRun)

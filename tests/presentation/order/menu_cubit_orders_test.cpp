@@ -1,5 +1,7 @@
 #include "presentation/order/menu_cubit_fixture.h"
 
+#include "core/network/remote_api_exception.h"
+
 #include <gtest/gtest.h>
 
 using test::ApiTestEnv;
@@ -110,6 +112,17 @@ TEST(MenuCubitPlace, RefusedOrderKeepsTheCartWhileTemporaryFailuresQueueIt)
         {"429", Response::json(429, "{}"), PlaceOrderResult::queuedOffline},
         {"408", Response::json(408, "{}"), PlaceOrderResult::queuedOffline},
         {"success false", Response::json(200, R"({"success":false,"message":"Try later"})"), PlaceOrderResult::queuedOffline},
+        // Answers that prove no refusal: the backend may hold the order, so the upload settles it.
+        {"success without the order", Response::json(200, ApiTestEnv::envelope(R"({"results":[{"success":true,"status":201}]})")),
+         PlaceOrderResult::queuedOffline},
+        {"failed result with a 2xx status", Response::json(200, ApiTestEnv::envelope(R"({"results":[{"success":false,"status":200}]})")),
+         PlaceOrderResult::queuedOffline},
+        {"order that does not decode", Response::json(200, ApiTestEnv::envelope(R"({"results":[{"success":true,"status":201,"order":{"id":5,"status":7}}]})")),
+         PlaceOrderResult::queuedOffline},
+        {"two results for one order", Response::json(200, ApiTestEnv::envelope(R"({"results":[{"success":true,"status":201,"order":{"id":5}},{"success":true,"status":201,"order":{"id":6}}]})")),
+         PlaceOrderResult::queuedOffline},
+        {"malformed result", Response::json(200, ApiTestEnv::envelope(R"({"results":[null]})")), PlaceOrderResult::queuedOffline},
+        {"truncated answer", Response::json(200, R"({"success":true,"data":{"results":[{"succ)"), PlaceOrderResult::queuedOffline},
         {"dropped connection", [] {
              Response dropped;
              dropped.dropConnection = true;
@@ -144,7 +157,8 @@ TEST(MenuCubitPlace, RefusedOrderKeepsTheCartWhileTemporaryFailuresQueueIt)
             EXPECT_EQ(f.pendingSync.state().pendingCount, 1);
         }
     }
-    EXPECT_FALSE(MenuCubit::shouldQueueFailedOrder(std::make_exception_ptr(std::runtime_error("bug"))));
+    EXPECT_TRUE(MenuCubit::shouldQueueFailedOrder(std::make_exception_ptr(std::runtime_error("unreadable answer"))));
+    EXPECT_FALSE(MenuCubit::shouldQueueFailedOrder(std::make_exception_ptr(RemoteApiException(401, std::nullopt))));
 }
 
 TEST(MenuCubitPlace, UnreachableBackendQueuesAnOfflineOrderAndUploadReusesItsKey)
@@ -175,6 +189,62 @@ TEST(MenuCubitPlace, UnreachableBackendQueuesAnOfflineOrderAndUploadReusesItsKey
         EXPECT_EQ(QString::fromStdString(uploaded.at("idempotency_key").get<std::string>()), queuedKey);
         EXPECT_EQ(uploaded.at("placed_offline"), true);
     }
+}
+
+TEST(MenuCubitPlace, TheQueuedCopyIsExactlyTheBodyThatWasSent)
+{
+    MenuCubitFixture f;
+    f.loadCatalog();
+    f.cubit.addProduct(f.product(102));
+    // Online when placing: the live attempt goes out as not offline and meets a temporary failure.
+    f.env.backend.onSequence("POST", bulkPath, {Response::json(503, "{}"), Response::json(200, accepted(21))});
+    ASSERT_EQ(test::await(f.cubit.placeLiveOrder(QStringLiteral("Cash"), 1)).result, PlaceOrderResult::queuedOffline);
+
+    test::await(f.orders.syncPendingOrders());
+    EXPECT_EQ(f.pendingRows(), 0);
+    // A backend that checks a repeated key's body sees the same body twice.
+    ASSERT_EQ(f.env.backend.requestsTo(bulkPath).size(), 2);
+    EXPECT_EQ(sentOrder(f, 0).dump(), sentOrder(f, 1).dump());
+    EXPECT_EQ(sentOrder(f, 0).at("placed_offline"), false);
+}
+
+TEST(MenuCubitPlace, TheCartIsFrozenWhileItIsBeingPlaced)
+{
+    MenuCubitFixture f;
+    f.loadCatalog();
+    f.cubit.addProduct(f.product(100));
+    ASSERT_EQ(test::await(f.cubit.suspendCurrentOrder(QStringLiteral("Table 4"))), HoldOrderResult::success);
+    const QString heldId = f.cubit.state().onHoldOrders.at(0).id;
+    f.cubit.addProduct(f.product(102));
+    f.cubit.addProduct(f.product(100));
+    Response slow = Response::json(200, accepted(30));
+    slow.delay = std::chrono::milliseconds(300);
+    f.env.backend.on("POST", bulkPath, slow);
+
+    QCoro::Task<PlaceOrderOutcome> placement = f.cubit.placeLiveOrder();
+    ASSERT_TRUE(f.cubit.state().isPlacingOrder);
+    const QList<CartLineEntity> sent = f.cubit.state().cart;
+    f.cubit.addProduct(f.product(101));
+    f.cubit.addMiscItem(QStringLiteral("Extra"), 2.0);
+    EXPECT_EQ(f.cubit.addProductBySearch(QStringLiteral("Cola")).result, AddProductSearchResult::empty);
+    f.cubit.increment(sent.at(0));
+    f.cubit.decrement(sent.at(0));
+    f.cubit.remove(sent.at(1));
+    f.cubit.setAppliedDiscount(AppliedDiscount::percentage(50));
+    f.cubit.selectChannel(2);
+    f.cubit.clearCart();
+    EXPECT_EQ(f.cubit.state().cart, sent);
+    EXPECT_EQ(f.cubit.state().selectedChannelId, 1);
+    EXPECT_EQ(f.cubit.state().appliedDiscount, AppliedDiscount{});
+    // Neither a copy of the cart being placed is parked, nor a parked order opened into it.
+    EXPECT_EQ(test::await(f.cubit.holdCurrentOrder(QStringLiteral("Copy"))), HoldOrderResult::failure);
+    EXPECT_EQ(test::await(f.cubit.resumeOnHoldOrder(heldId)), UnholdOrderResult::failure);
+
+    EXPECT_EQ(test::await(std::move(placement)).result, PlaceOrderResult::success);
+    EXPECT_TRUE(f.cubit.state().cart.isEmpty());
+    EXPECT_TRUE(f.cubit.state().heldOrders.isEmpty());
+    EXPECT_EQ(f.cubit.state().onHoldOrders.size(), 1);
+    EXPECT_EQ(sentOrder(f).at("items").size(), 2u);
 }
 
 TEST(MenuCubitPlace, SecondPlacementWhilePlacingSendsNothing)
@@ -252,6 +322,35 @@ TEST(MenuCubitPark, NamesAreUniquePerListAndOpeningFollowsTheListRules)
 
     EXPECT_TRUE(test::await(f.cubit.deleteHeldOrder(savedId)));
     EXPECT_TRUE(f.cubit.state().heldOrders.isEmpty());
+}
+
+TEST(MenuCubitPark, AResumedOrderGoesBackWhenTheCartFilledDuringTheWait)
+{
+    MenuCubitFixture f;
+    f.loadCatalog();
+    f.cubit.addProduct(f.product(100));
+    ASSERT_EQ(test::await(f.cubit.suspendCurrentOrder(QStringLiteral("Table 2"))), HoldOrderResult::success);
+    const QString heldId = f.cubit.state().onHoldOrders.at(0).id;
+
+    // The cashier scans a product while the store is still deleting the held order.
+    QCoro::Task<UnholdOrderResult> resuming = f.cubit.resumeOnHoldOrder(heldId);
+    f.cubit.addProduct(f.product(102));
+    EXPECT_EQ(test::await(std::move(resuming)), UnholdOrderResult::cartNotEmpty);
+    ASSERT_EQ(f.cubit.state().cart.size(), 1);
+    EXPECT_EQ(f.cubit.state().cart.at(0).product.id, 102);
+    ASSERT_EQ(f.cubit.state().onHoldOrders.size(), 1);
+    EXPECT_EQ(f.cubit.state().onHoldOrders.at(0).id, heldId);
+    EXPECT_EQ(test::await(f.held.loadOnHoldOrders()).size(), 1);
+
+    // Two resumes of one order (a double click) bring it into the cart once.
+    f.cubit.clearCart();
+    QCoro::Task<UnholdOrderResult> first = f.cubit.resumeOnHoldOrder(heldId);
+    EXPECT_EQ(test::await(f.cubit.resumeOnHoldOrder(heldId)), UnholdOrderResult::failure);
+    EXPECT_EQ(test::await(std::move(first)), UnholdOrderResult::success);
+    EXPECT_EQ(f.cubit.state().cart.size(), 1);
+    EXPECT_EQ(f.cubit.state().cart.at(0).product.id, 100);
+    EXPECT_TRUE(f.cubit.state().onHoldOrders.isEmpty());
+    EXPECT_TRUE(test::await(f.held.loadOnHoldOrders()).isEmpty());
 }
 
 TEST(MenuCubitLifetime, ResultsAfterTheControllerIsGoneAreDropped)

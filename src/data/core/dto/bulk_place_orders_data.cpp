@@ -17,10 +17,10 @@ BulkPlaceOrdersData BulkPlaceOrdersData::fromJson(const Json &object)
 {
     BulkPlaceOrdersData data;
     if (const Json *results = JsonRead::array(object, "results")) {
-        for (const Json &element : *results) {
-            if (element.is_object())
-                data.results.append(BulkPlaceOrderResultDto::fromJson(element));
-        }
+        data.results.reserve(static_cast<qsizetype>(results->size()));
+        for (const Json &element : *results)
+            data.results.append(element.is_object() ? BulkPlaceOrderResultDto::fromJson(element)
+                                                    : BulkPlaceOrderResultDto{});
     }
     return data;
 }

@@ -20,8 +20,10 @@ struct BulkPlaceOrderResultDto
     static BulkPlaceOrderResultDto fromJson(const Json &object);
 };
 
-// Data of POST "/orders/bulk": one result per sent order, in the order sent. Elements that are not
-// objects are skipped; a "results" value that is not a list throws DecodingException.
+// Data of POST "/orders/bulk": one result per sent order, in the order sent. Results pair with orders
+// by position only, so an element that is not an object keeps its place as a failed result with
+// status 0; skipping it would shift every later result onto the wrong order. A "results" value that
+// is not a list throws DecodingException.
 struct BulkPlaceOrdersData
 {
     QList<BulkPlaceOrderResultDto> results;
