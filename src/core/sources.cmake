@@ -2,7 +2,12 @@ target_sources(vantro_logic PRIVATE
   core/config/app_configuration.cpp
   core/config/app_settings.cpp
   core/config/app_version.cpp
+  core/logging/failure_log.cpp
   core/logging/log_categories.cpp
+  core/logging/log_file.cpp
+  core/logging/log_handler.cpp
+  core/logging/log_level.cpp
+  core/logging/log_scrubber.cpp
   core/session/auth_session_holder.cpp
   core/theme/app_fonts.cpp
   core/utils/command_runner.cpp

@@ -59,7 +59,7 @@ ApiTestEnv::ApiTestEnv(std::chrono::milliseconds transferTimeout, bool probesRea
                                                   options);
     provider = std::make_unique<ApiClientProvider>(
         baseUrl.isEmpty() ? backend.url(QStringLiteral("/api/v1")) : baseUrl, *checker, context, &updateHandler,
-        transferTimeout, false);
+        transferTimeout, AppConfiguration::shared().enableRequestLogging); // off unless a test turns it on
 }
 
 QByteArray ApiTestEnv::envelope(const QByteArray &data)

@@ -1,6 +1,8 @@
 #include "core/app_shell/no_internet_handler.h"
 
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/routing/app_navigator.h"
 #include "core/widgets/app_alert.h"
 
@@ -31,6 +33,7 @@ QCoro::Task<> NoInternetHandler::handleAction(std::function<void()> retry)
                                 false);
     } catch (...) {
         // Whatever happened, the prompt is no longer on screen.
+        logFailure(lcApp, "Showing the offline prompt", std::current_exception());
     }
     if (self)
         m_showing = false;
@@ -52,6 +55,7 @@ QCoro::Task<> NoInternetHandler::handleBoot(std::function<void()> continueOfflin
                 hasCatalog = co_await m_hasStoredCatalog();
             } catch (...) {
                 // A catalog that cannot be read cannot be used offline either.
+                logFailure(lcDb, "Checking for a stored catalog", std::current_exception());
                 hasCatalog = false;
             }
         }
@@ -74,6 +78,7 @@ QCoro::Task<> NoInternetHandler::handleBoot(std::function<void()> continueOfflin
         }
     } catch (...) {
         // A failed catalog check or alert clears the prompt like a closed one.
+        logFailure(lcApp, "Showing the offline start-up prompt", std::current_exception());
     }
     if (self)
         m_showing = false;

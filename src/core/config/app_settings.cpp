@@ -1,5 +1,8 @@
 #include "core/config/app_settings.h"
 
+#include "core/logging/log_level.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -134,9 +137,7 @@ AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const
                                 .toStdString());
 
     s.logLevel = v.value(QStringLiteral("log_level")).toLower();
-    static const QStringList levels{QStringLiteral("debug"), QStringLiteral("info"), QStringLiteral("warning"),
-                                    QStringLiteral("error"), QStringLiteral("off")};
-    if (!levels.contains(s.logLevel))
+    if (!parseLogLevel(s.logLevel))
         throw SettingsError(describe(QStringLiteral("log_level"), s.logLevel,
                                      QStringLiteral("must be one of debug, info, warning, error, off"))
                                 .toStdString());
@@ -164,6 +165,11 @@ QHash<QString, QString> AppSettings::readIniFile(const QString &path)
             values.insert(info.key, ini.value(info.key).toString());
     }
     return values;
+}
+
+QString AppSettings::logFilePath() const
+{
+    return QDir(databaseDir).filePath(QStringLiteral("vantro.log"));
 }
 
 QString AppSettings::defaultIniPath()

@@ -32,6 +32,9 @@ struct AppSettings
     QString logLevel;
     int requestTimeoutSeconds = 30; // a backend that never answers must not freeze the till
 
+    // "vantro.log" beside the database: one folder holds what support asks for.
+    QString logFilePath() const;
+
     struct KeyInfo
     {
         QString key;         // INI key, e.g. "api_base_url"

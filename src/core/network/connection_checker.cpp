@@ -1,5 +1,8 @@
 #include "core/network/connection_checker.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
+
 #include <QCoroSignal>
 #include <QNetworkInformation>
 #include <QNetworkReply>
@@ -175,6 +178,7 @@ QCoro::Task<bool> ConnectionChecker::hasInternetAccess()
             if (!self)
                 co_return reachable;
         } catch (...) {
+            logFailure(lcNetwork, "A reachability probe", std::current_exception());
             reachable = false;
         }
     }

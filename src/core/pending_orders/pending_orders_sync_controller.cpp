@@ -1,6 +1,8 @@
 #include "core/pending_orders/pending_orders_sync_controller.h"
 
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/network/api_failure_message.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
@@ -87,6 +89,7 @@ QCoro::Task<> PendingOrdersSyncController::promptPending(OrdersRepository &order
     try {
         count = co_await orders.pendingOrdersCount();
     } catch (...) {
+        logFailure(lcSync, "Counting the queued orders", std::current_exception());
         co_return;
     }
     if (self)
@@ -102,19 +105,28 @@ QCoro::Task<> PendingOrdersSyncController::sync(OrdersRepository &orders)
     Failure failure = Failure::none;
     std::optional<QString> reason;
     int left = 0;
+    std::exception_ptr caught;
     try {
         co_await orders.syncPendingOrders();
         left = co_await orders.pendingOrdersCount();
-    } catch (const NoInternetException &) {
-        failure = Failure::offline;
-    } catch (const RemoteApiException &error) {
-        failure = Failure::failed;
-        reason = error.message();
-    } catch (const std::exception &error) {
-        failure = Failure::failed;
-        reason = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = Failure::failed;
+        caught = std::current_exception();
+        logFailure(lcSync, "Uploading the queued orders", caught);
+    }
+    if (caught) {
+        try {
+            std::rethrow_exception(caught);
+        } catch (const NoInternetException &) {
+            failure = Failure::offline;
+        } catch (const RemoteApiException &error) {
+            failure = Failure::failed;
+            reason = error.message();
+        } catch (const std::exception &error) {
+            failure = Failure::failed;
+            reason = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = Failure::failed;
+        }
     }
     if (!self)
         co_return;

@@ -1,6 +1,8 @@
 #include "core/widgets/app_alert.h"
 
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/routing/app_navigator.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
@@ -79,6 +81,7 @@ AppAlert::AppAlert(QWidget *parent, QString title, QString message, AppAlertType
                     handler();
                 } catch (...) {
                     // A failing handler must not keep the alert on screen.
+                    logFailure(lcApp, "An alert button's action", std::current_exception());
                 }
             }
             finishWith(resultForAction(i));

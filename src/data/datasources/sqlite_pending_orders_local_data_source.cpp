@@ -1,5 +1,6 @@
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
 
+#include "core/logging/log_categories.h"
 #include "data/core/database/app_database.h"
 #include "data/models/pending_order_model.h"
 
@@ -40,6 +41,7 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
                 row.attempts = row.order->attempts;
             } catch (const std::exception &error) {
                 row.readError = QString::fromUtf8(error.what());
+                qCWarning(lcDb).noquote() << "Queued order" << row.rowId << "cannot be read:" << row.readError;
             }
             rows.append(std::move(row));
         }

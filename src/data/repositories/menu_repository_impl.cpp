@@ -1,5 +1,7 @@
 #include "data/repositories/menu_repository_impl.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "data/core/dto/sync_background.h"
 
 QCoro::Task<bool> MenuRepositoryImpl::hasCachedCatalog()
@@ -40,6 +42,7 @@ QCoro::Task<MenuCatalogEntity> MenuRepositoryImpl::loadCatalog()
             co_await syncCatalog();
         } catch (...) {
             // The catalog already stored is still good enough to sell from.
+            logFailure(lcSync, "Completing the stored catalog", std::current_exception());
         }
     }
     MenuCatalogModel model = co_await m_local->getCatalog();

@@ -1,5 +1,7 @@
 #include "presentation/auth/auth_logout_handler.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/session/auth_session_holder.h"
 #include "domain/repositories/auth_repository.h"
 #include "presentation/auth/auth_logout_ui.h"
@@ -21,12 +23,14 @@ QCoro::Task<> confirmAndSignOut(AuthRepository *auth, AuthSessionHolder *session
             // The repository clears the bearer token whether the backend heard us or not.
             co_await auth->logout();
         } catch (...) {
+            logFailure(lcApp, "Signing out at the backend", std::current_exception());
         }
         session->clear();
         if (ui && ui->isShown())
             ui->removeAllAndOpen(AuthRoutes::login);
     } catch (...) {
         // Only the screen's own calls can throw here; sign-out never reports anything.
+        logFailure(lcApp, "Sign-out", std::current_exception());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "presentation/auth/failure_alert_gate.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
+
 namespace {
 
 void closeIfCurrent(FailureAlertGate::State &state, quint64 generation)
@@ -17,6 +20,7 @@ QCoro::Task<> showUntilClosed(std::shared_ptr<FailureAlertGate::State> state, qu
         co_await AppAlert::show(screen, std::move(title), std::move(message), AppAlertType::error, actions, false);
     } catch (...) {
         // Closed one way or another: the next failure may show again.
+        logFailure(lcApp, "Showing a failure alert", std::current_exception());
     }
     closeIfCurrent(*state, generation);
 }

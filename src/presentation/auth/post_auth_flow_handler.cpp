@@ -1,6 +1,8 @@
 #include "presentation/auth/post_auth_flow_handler.h"
 
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/network/api_failure_message.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
@@ -41,14 +43,15 @@ QString branchFailureMessage(const std::exception_ptr &failure)
     }
 }
 
-// The task's value, or nothing when it failed.
+// The task's value, or nothing when it failed. `what` is a string literal naming the look-up.
 template<typename T>
-QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task)
+QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task, const char *what)
 {
     std::optional<T> value;
     try {
         value = co_await std::move(task);
     } catch (...) {
+        logFailure(lcApp, what, std::current_exception());
     }
     co_return value;
 }
@@ -58,10 +61,11 @@ QCoro::Task<std::optional<T>> valueOrNothing(QCoro::Task<T> task)
 QCoro::Task<> loadSessionLookups(PostAuthFlowServices services)
 {
     // Tasks start at once, so the four requests are in flight before the first await.
-    auto permissionsTask = valueOrNothing(services.auth.getPermissions());
-    auto channelsTask = valueOrNothing(services.channels.getChannels());
-    auto paymentMethodsTask = valueOrNothing(services.paymentMethods.getPaymentMethods());
-    auto printersTask = valueOrNothing(services.printers.getPrinters());
+    auto permissionsTask = valueOrNothing(services.auth.getPermissions(), "Loading the permissions");
+    auto channelsTask = valueOrNothing(services.channels.getChannels(), "Loading the sales channels");
+    auto paymentMethodsTask =
+        valueOrNothing(services.paymentMethods.getPaymentMethods(), "Loading the payment methods");
+    auto printersTask = valueOrNothing(services.printers.getPrinters(), "Loading the kitchen printers");
 
     const std::optional<QStringList> permissions = co_await std::move(permissionsTask);
     const std::optional<QList<ChannelEntity>> channels = co_await std::move(channelsTask);
@@ -92,6 +96,7 @@ QCoro::Task<> completeLoginAndNavigate(PostAuthFlowServices services, UiGuard ui
             co_await loadSessionLookups(services);
         } catch (...) {
             failure = std::current_exception();
+            logFailure(lcSync, "Syncing the catalog after sign-in", failure);
         }
         if (!shown(ui))
             co_return;
@@ -117,6 +122,7 @@ QCoro::Task<> startDeviceRegistration(PostAuthFlowServices services, UiGuard ui,
             branches = co_await services.auth.getActiveBranches(loginResult.accessToken);
         } catch (...) {
             failure = std::current_exception();
+            logFailure(lcApp, "Loading the active branches", failure);
         }
         if (!shown(ui))
             co_return;
@@ -172,6 +178,7 @@ QCoro::Task<> runFlow(PostAuthFlowServices services, UiGuard ui, LoginEntity log
         co_await completeLoginAndNavigate(services, ui, loginResult, selected);
     } catch (...) {
         // Only the screen's own calls can get here; the cashier must not be left under the spinner.
+        logFailure(lcApp, "The sign-in flow", std::current_exception());
         if (shown(ui))
             ui->hideLoadingOverlay();
     }

@@ -1,5 +1,7 @@
 #include "presentation/device_registration/device_registration_cubit.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
 #include "domain/repositories/auth_repository.h"
 #include "presentation/auth/request_failure.h"
@@ -43,6 +45,7 @@ QCoro::Task<> DeviceRegistrationCubit::registerDevice(QString deviceName)
         registered = true;
     } catch (...) {
         failure = std::current_exception();
+        logFailure(lcApp, "Registering the device", failure);
     }
     if (!guard)
         co_return;

@@ -2,6 +2,8 @@
 
 #include "core/localization/app_language.h"
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/launch_task.h"
@@ -284,6 +286,7 @@ QCoro::Task<void> HeldOrdersPanel::openOrder(HeldOrderEntity order, StoredOrderK
         else
             result = co_await m_cubit.resumeOnHoldOrder(order.id);
     } catch (...) {
+        logFailure(lcOrders, "Opening a parked order", std::current_exception());
         result = UnholdOrderResult::failure;
     }
     if (!self)
@@ -324,6 +327,7 @@ QCoro::Task<void> HeldOrdersPanel::deleteOrder(HeldOrderEntity order, StoredOrde
         else
             deleted = co_await m_cubit.deleteOnHoldOrder(order.id);
     } catch (...) {
+        logFailure(lcOrders, "Deleting a parked order", std::current_exception());
         deleted = false;
     }
     if (!self)

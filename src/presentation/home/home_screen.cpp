@@ -6,6 +6,8 @@
 #include "core/di/service_registry.h"
 #include "core/localization/locale_cubit.h"
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/no_internet/no_internet_controller.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
 #include "core/routing/app_navigator.h"
@@ -328,6 +330,7 @@ void HomeScreen::logout()
         try {
             co_await handler->confirmAndLogout(ui.data());
         } catch (...) {
+            logFailure(lcApp, "Sign-out from the home screen", std::current_exception());
         }
         if (self)
             self->m_logoutRunning = false;

@@ -1,5 +1,7 @@
 #include "presentation/login/login_cubit.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
 #include "domain/repositories/auth_repository.h"
 #include "presentation/auth/request_failure.h"
@@ -41,6 +43,7 @@ QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString u
         result = co_await repository.login(company, password, user);
     } catch (...) {
         failure = std::current_exception();
+        logFailure(lcApp, "Sign-in", failure);
     }
     if (!guard)
         co_return;

@@ -1,6 +1,8 @@
 #include "presentation/splash/config_cubit.h"
 
 #include "core/config/app_version.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/network/network_error_handler.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
@@ -45,6 +47,7 @@ QCoro::Task<> ConfigCubit::getConfig()
         config = co_await repository.getSysConfig();
     } catch (...) {
         failure = std::current_exception();
+        logFailure(lcApp, "Loading the system configuration", failure);
     }
     if (!guard)
         co_return;

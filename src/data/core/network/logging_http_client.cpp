@@ -1,9 +1,9 @@
 #include "data/core/network/logging_http_client.h"
 
-#include <QElapsedTimer>
-#include <QLoggingCategory>
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 
-Q_LOGGING_CATEGORY(lcHttp, "vantro.http")
+#include <QElapsedTimer>
 
 QCoro::Task<HttpResponse> LoggingHttpClient::send(HttpRequest request)
 {
@@ -11,15 +11,23 @@ QCoro::Task<HttpResponse> LoggingHttpClient::send(HttpRequest request)
         co_return co_await m_inner.send(std::move(request));
 
     const QByteArray method = request.method;
-    const QString address = request.url.toDisplayString(QUrl::RemoveUserInfo);
+    // The path alone: a query can carry a customer's phone number or a search text.
+    const QString path = request.url.path();
+    const qsizetype sent = request.body ? request.body->size() : 0;
     QElapsedTimer clock;
     clock.start();
+    std::exception_ptr failure;
     try {
         HttpResponse response = co_await m_inner.send(std::move(request));
-        qCDebug(lcHttp).noquote() << method << address << "->" << response.statusCode << clock.elapsed() << "ms";
+        qCDebug(lcNetwork).noquote().nospace() << method << ' ' << path << " -> " << response.statusCode << " in "
+                                               << clock.elapsed() << " ms, sent " << sent << " B, received "
+                                               << response.body.size() << " B";
         co_return response;
-    } catch (const std::exception &error) {
-        qCDebug(lcHttp).noquote() << method << address << "failed after" << clock.elapsed() << "ms:" << error.what();
-        throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // The failure's text, never the request: its headers hold the bearer token, its body the cashier's data.
+    qCDebug(lcNetwork).noquote().nospace() << method << ' ' << path << " failed after " << clock.elapsed()
+                                           << " ms: " << exceptionMessage(failure);
+    std::rethrow_exception(failure);
 }

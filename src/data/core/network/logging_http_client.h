@@ -2,8 +2,9 @@
 
 #include "data/core/network/http_client.h"
 
-// Optional request log (method, address, status, time). Headers and bodies are never logged:
-// they carry the bearer token and the cashier's data. Switched off, it only forwards.
+// Optional request log (method, path, status, time, sizes) in the network category. Headers,
+// queries and bodies are never logged: they carry the bearer token and the cashier's data.
+// Switched off, it only forwards.
 class LoggingHttpClient : public HttpClient
 {
 public:

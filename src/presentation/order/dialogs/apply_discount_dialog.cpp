@@ -1,6 +1,8 @@
 #include "presentation/order/dialogs/apply_discount_dialog.h"
 
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/session/auth_session_holder.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
@@ -225,7 +227,8 @@ QCoro::Task<void> ApplyDiscountDialog::loadDiscounts()
             loaded = std::move(discounts);
         }
     } catch (...) {
-        // A failed download leaves only the custom choice; nothing is reported.
+        // A failed download leaves only the custom choice; the cashier is told nothing.
+        logFailure(lcOrders, "Loading the discounts", std::current_exception());
     }
     if (!self)
         co_return;

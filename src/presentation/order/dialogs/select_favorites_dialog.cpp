@@ -1,6 +1,8 @@
 #include "presentation/order/dialogs/select_favorites_dialog.h"
 
 #include "core/localization/s.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/status_popup.h"
@@ -177,6 +179,7 @@ QCoro::Task<void> SelectFavoritesDialog::runSave()
             result = co_await std::move(call);
         }
     } catch (...) {
+        logFailure(lcSync, "Saving the favorites", std::current_exception());
         result = SaveFavoritesResult::failure;
     }
     if (!self)

@@ -1,11 +1,11 @@
 #include "presentation/order/printing/order_receipt_printer.h"
 
+#include "core/logging/log_categories.h"
 #include "presentation/order/printing/installed_printer_selector.h"
 #include "presentation/order/printing/installed_printer_service.h"
 #include "presentation/order/printing/kitchen_ticket_view.h"
 #include "presentation/order/printing/order_receipt_view.h"
 #include "presentation/order/printing/print_capture.h"
-#include "presentation/order/printing/printing_log.h"
 #include "presentation/order/printing/receipt_pdf_page.h"
 #include "presentation/order/printing/thermal_raster.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 void logReceiptFailure(const QString &failure)
 {
-    qCDebug(lcPrinting).noquote() << QString(u"Receipt print failed: " + failure);
+    qCWarning(lcPrinting).noquote() << QString(u"Receipt print failed: " + failure);
 }
 
 } // namespace
@@ -52,8 +52,8 @@ QCoro::Task<bool> OrderReceiptPrinter::printReceipt(Qt::LayoutDirection directio
             QStringList names;
             for (const InstalledPrinter &installed : printers)
                 names.append(installed.name);
-            qCDebug(lcPrinting).noquote() << QString(u"No default Windows printer is installed."
-                                                     u" Installed printers: " + names.join(u", "));
+            qCWarning(lcPrinting).noquote() << QString(u"No default Windows printer is installed."
+                                                       u" Installed printers: " + names.join(u", "));
             co_return false;
         }
         const bool accepted = m_service.printPage(*printer, jobName, ReceiptPdfPage(image));
@@ -89,8 +89,8 @@ QCoro::Task<bool> OrderReceiptPrinter::printCategoryTicket(Qt::LayoutDirection d
         }
     }
     if (failure) {
-        qCDebug(lcPrinting).noquote() << QString(u"Kitchen print failed for " + host + u':' + QString::number(port)
-                                                 + u": " + *failure);
+        qCWarning(lcPrinting).noquote() << QString(u"Kitchen print failed for " + host + u':' + QString::number(port)
+                                                   + u": " + *failure);
         co_return false;
     }
     co_return true;

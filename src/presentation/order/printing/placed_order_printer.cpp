@@ -1,11 +1,12 @@
 #include "presentation/order/printing/placed_order_printer.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/session/auth_session_holder.h"
 #include "domain/repositories/local_settings_repository.h"
 #include "domain/repositories/printers_repository.h"
 #include "presentation/order/printing/category_kitchen_tickets.h"
 #include "presentation/order/printing/order_receipt_printer.h"
-#include "presentation/order/printing/printing_log.h"
 
 #include <optional>
 
@@ -26,6 +27,7 @@ QCoro::Task<bool> PlacedOrderPrinter::print(PlacedOrderPrintJob job)
         orderNumber = QString::number(number);
     } catch (...) {
         // Printed without a number rather than not at all.
+        logFailure(lcPrinting, "Taking the daily order number", std::current_exception());
     }
     if (screenGone())
         co_return false;
@@ -49,6 +51,7 @@ QCoro::Task<bool> PlacedOrderPrinter::print(PlacedOrderPrintJob job)
         loaded = co_await m_printers.getPrinters();
     } catch (...) {
         // The list remembered in the session serves when the backend cannot be asked.
+        logFailure(lcPrinting, "Loading the kitchen printers", std::current_exception());
     }
     if (screenGone())
         co_return false;

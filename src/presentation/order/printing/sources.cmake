@@ -10,7 +10,6 @@ target_sources(vantro_logic PRIVATE
   presentation/order/printing/placed_order_printer.cpp
   presentation/order/printing/print_capture.cpp
   presentation/order/printing/print_document.cpp
-  presentation/order/printing/printing_log.cpp
   presentation/order/printing/receipt_pdf_page.cpp
   presentation/order/printing/thermal_raster.cpp
 )

@@ -1,3 +1,0 @@
-#include "presentation/order/printing/printing_log.h"
-
-Q_LOGGING_CATEGORY(lcPrinting, "vantro.printing")
