@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Generates the message accessor S and the message tables from the catalogue files.
 
-    scripts/gen_messages.py
+    scripts/gen_messages.py [--check]
 
 Reads src/core/localization/catalog/en.json and ar.json (key -> text, "{0}"-style placeholders)
 and rewrites src/core/localization/s.h, s.cpp and message_tables.cpp. The generated C++ is
-committed, so building never needs Python; run this after editing a catalogue file.
+committed, so building never needs Python; run this after editing a catalogue file. --check
+writes nothing and fails when a generated file does not match the catalogue.
 """
 
 import json
@@ -15,6 +16,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 LOC = ROOT / "src" / "core" / "localization"
+# Generated file -> its text, written (or compared with --check) at the end.
+OUTPUTS = {}
 
 # Parameter names of the template accessors, in placeholder order.
 PARAMS = {
@@ -111,7 +114,7 @@ def write_header(en):
     for key in en:
         out.append(f"    static {signature(key, False)};\n")
     out.append("};\n")
-    (LOC / "s.h").write_text("".join(out), encoding="utf-8")
+    OUTPUTS[LOC / "s.h"] = "".join(out)
 
 
 def write_source(en):
@@ -130,7 +133,7 @@ def write_source(en):
         else:
             body = f"MessageCatalog::text({literal(key)}, {literal(text)})"
         out.append(f"{signature(key, True)} {{ return {body}; }}\n")
-    (LOC / "s.cpp").write_text("".join(out), encoding="utf-8")
+    OUTPUTS[LOC / "s.cpp"] = "".join(out)
 
 
 def write_tables(en, ar):
@@ -140,7 +143,7 @@ def write_tables(en, ar):
         for key, text in table.items():
             out.append(f"        {{{literal(key)}, {literal(text)}}},\n")
         out.append("    };\n}\n")
-    (LOC / "message_tables.cpp").write_text("".join(out), encoding="utf-8")
+    OUTPUTS[LOC / "message_tables.cpp"] = "".join(out)
 
 
 def main():
@@ -150,6 +153,19 @@ def main():
     write_header(en)
     write_source(en)
     write_tables(en, ar)
+    if "--check" in sys.argv[1:]:
+        # The generated files are committed: a catalogue edited without regenerating must not land.
+        stale = [path for path, text in OUTPUTS.items()
+                 if not path.exists() or path.read_text(encoding="utf-8") != text]
+        for path in stale:
+            print(f"gen_messages: {path.relative_to(ROOT)} does not match the catalogue; run scripts/gen_messages.py",
+                  file=sys.stderr)
+        if stale:
+            sys.exit(1)
+        print(f"gen_messages: {len(OUTPUTS)} generated files match the catalogue ({len(en)} keys)")
+        return
+    for path, text in OUTPUTS.items():
+        path.write_text(text, encoding="utf-8")
     print(f"gen_messages: {len(en)} keys written")
 
 

@@ -11,7 +11,7 @@ APT_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth xdotool zbar-tools poppler-utils cups printer-driver-cups-pdf
-  ca-certificates curl
+  ca-certificates curl python3
 )
 
 missing=()

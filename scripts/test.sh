@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/cups_queue.sh
 
+echo "== generated message files match the catalogue"
+python3 scripts/gen_messages.py --check
+
 jobs=$(nproc)
 
 echo "== build (warnings as errors)"
