@@ -72,6 +72,7 @@ public:
 class NoOrders : public OrdersRepository
 {
 public:
+    PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const override { return request; }
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest, std::optional<QString>) override
     {
         throw std::runtime_error("not used");
@@ -79,6 +80,7 @@ public:
     }
     QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString) override { co_return std::nullopt; }
     QCoro::Task<> enqueueOfflineOrder(bool, PlaceOrderRequest, std::optional<QString>) override { co_return; }
+    QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { co_return; }
     QCoro::Task<int> pendingOrdersCount() override { co_return 0; }
     QCoro::Task<> syncPendingOrders() override { co_return; }
 };

@@ -175,6 +175,7 @@ class ScriptedOrders : public OrdersRepository
 public:
     explicit ScriptedOrders(std::exception_ptr failure) : m_failure(std::move(failure)) {}
 
+    PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest) const override { throw std::logic_error("unused"); }
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest, std::optional<QString>) override
     {
         throw std::logic_error("unused");
@@ -184,6 +185,7 @@ public:
     {
         throw std::logic_error("unused");
     }
+    QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<int> pendingOrdersCount() override { co_return 4; }
     QCoro::Task<> syncPendingOrders() override
     {
