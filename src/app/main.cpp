@@ -1,9 +1,11 @@
 #include "core/app_shell/my_app.h"
+#include "core/config/app_configuration.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_version.h"
 #include "core/desktop/desktop_window_bootstrap.h"
 #include "core/desktop/ui_probe.h"
 #include "core/localization/s.h"
+#include "core/logging/log_handler.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -100,6 +102,9 @@ int main(int argc, char *argv[])
     const std::optional<AppSettings> settings = readSettings(app, err);
     if (!settings)
         return 2;
+    const LogHandler::Options logging = LogHandler::optionsFor(*settings);
+    LogHandler::install(logging);
+    AppConfiguration::shared().enableRequestLogging = logging.level == LogLevel::debug;
     AppVersion::init();
     S::setContactValues(*settings);
 
