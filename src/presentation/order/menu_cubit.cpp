@@ -1,5 +1,7 @@
 #include "presentation/order/menu_cubit.h"
 
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/network/network_error_handler.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
@@ -67,10 +69,12 @@ QCoro::Task<void> MenuCubit::loadMenuCatalog()
         patch.clearSelectedChannelId = !channelId;
         setState(m_state.copyWith(patch));
     } catch (const NoInternetException &) {
+        logFailure(lcOrders, "Loading the catalog", std::current_exception());
         if (self)
             setState(m_state.copyWith({.status = RequestStatus::noInternet, .clearErrorMessage = true}));
         co_return;
     } catch (const RemoteApiException &error) {
+        logFailure(lcOrders, "Loading the catalog", std::current_exception());
         if (self) {
             MenuStatePatch patch{.status = RequestStatus::failure};
             patch.errorMessage = error.message();
@@ -79,6 +83,7 @@ QCoro::Task<void> MenuCubit::loadMenuCatalog()
         }
         co_return;
     } catch (...) {
+        logFailure(lcOrders, "Loading the catalog", std::current_exception());
         const RequestStatus status = NetworkErrorHandler::statusFromError(std::current_exception());
         if (self)
             setState(m_state.copyWith({.status = status, .clearErrorMessage = true}));
@@ -103,10 +108,13 @@ QCoro::Task<SaveFavoritesResult> MenuCubit::saveFavorites(QList<int> productIds)
     try {
         catalog = co_await m_menu.saveFavorites(productIds);
     } catch (const NoInternetException &) {
+        logFailure(lcOrders, "Saving the favorites", std::current_exception());
         co_return SaveFavoritesResult::noInternet;
     } catch (const RemoteApiException &) {
+        logFailure(lcOrders, "Saving the favorites", std::current_exception());
         co_return SaveFavoritesResult::failure;
     } catch (...) {
+        logFailure(lcOrders, "Saving the favorites", std::current_exception());
         co_return NetworkErrorHandler::statusFromError(std::current_exception()) == RequestStatus::noInternet
             ? SaveFavoritesResult::noInternet
             : SaveFavoritesResult::failure;
