@@ -11,8 +11,15 @@
 #include "data/core/network/qt_http_client.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
 
 using test::ApiTestEnv;
 using test::HttpFixtureServer;
@@ -282,6 +289,102 @@ TEST(ApiClientTest, ABackendThatNeverAnswersTimesOutAsNoInternet)
     slow.delay = std::chrono::milliseconds(200);
     patient.backend.on("GET", "/api/v1/slow", slow);
     EXPECT_EQ(test::await(patient.client().get(QStringLiteral("/slow"))).statusCode, 200);
+}
+
+// Sends every proxied request of the process through a proxy on loopback while it lives. Loopback
+// addresses themselves are never proxied, so the backend needs a name only the proxy would resolve.
+class ApplicationProxyScope
+{
+public:
+    explicit ApplicationProxyScope(quint16 port) : m_previous(QNetworkProxy::applicationProxy())
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+    }
+    ~ApplicationProxyScope() { QNetworkProxy::setApplicationProxy(m_previous); }
+    ApplicationProxyScope(const ApplicationProxyScope &) = delete;
+    ApplicationProxyScope &operator=(const ApplicationProxyScope &) = delete;
+
+private:
+    QNetworkProxy m_previous;
+};
+
+Response proxyLoginRequired()
+{
+    Response response = Response::text(407, "  Proxy login required ");
+    response.headers.emplaceBack("Proxy-Authenticate", R"(Basic realm="office")");
+    return response;
+}
+
+// Qt flags these answers with an error of the connection kind as well; they are answers all the same.
+TEST(ApiClientTest, AnAnswerTheTransportAlsoFlagsIsStillAnAnswer)
+{
+    HttpFixtureServer proxy;
+    proxy.setFallback([](const HttpFixtureServer::Request &) { return proxyLoginRequired(); });
+    HttpFixtureServer backend;
+    backend.on("POST", "/api/v1/orders/bulk", proxyLoginRequired());
+
+    struct Case
+    {
+        const char *name;
+        bool throughProxy;
+    };
+    for (const Case &c : {Case{"a proxy asking for credentials", true}, Case{"a backend answering 407", false}}) {
+        std::optional<ApplicationProxyScope> scope;
+        if (c.throughProxy)
+            scope.emplace(proxy.port());
+        ApiTestEnv env(ApiClientProvider::defaultTransferTimeout, true,
+                       c.throughProxy ? QStringLiteral("http://backend.invalid/api/v1") : backend.url(QStringLiteral("/api/v1")));
+
+        const auto failure = failureOf(ApiExceptionMapper::guard(
+            env.client().postEnvelope(QStringLiteral("/orders/bulk"), Json::object({{"orders", Json::array()}}))));
+        const RemoteApiException error = expectFailure<RemoteApiException>(failure);
+        EXPECT_EQ(error.statusCode(), 407) << c.name;
+        EXPECT_EQ(error.message(), QStringLiteral("Proxy login required")) << c.name;
+        EXPECT_EQ(NetworkErrorHandler::statusFromError(failure), RequestStatus::failure) << c.name;
+    }
+    ASSERT_FALSE(proxy.requests().isEmpty());
+    EXPECT_EQ(proxy.requests().first().target, QByteArray("http://backend.invalid/api/v1/orders/bulk"));
+    EXPECT_FALSE(backend.requestsTo("/api/v1/orders/bulk").isEmpty());
+}
+
+// A server that starts an answer and hangs up halfway through its body.
+class CutOffServer
+{
+public:
+    explicit CutOffServer(QByteArray head)
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, head] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head, seen = QByteArray()]() mutable {
+                    seen += socket->readAll();
+                    if (!seen.contains("\r\n\r\n"))
+                        return;
+                    socket->write(head + "{\"success\":true,\"da");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+TEST(ApiClientTest, AnAnswerCutOffInItsBodyCountsAsNoAnswer)
+{
+    // The backend may have taken the order: queued, its idempotency key keeps the upload from doubling it.
+    for (const QByteArray &head : {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n"),
+                                  QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 400\r\n\r\n"),
+                                  QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n")}) {
+        CutOffServer server(head);
+        ApiTestEnv env(ApiClientProvider::defaultTransferTimeout, true, server.base());
+        const auto failure = failureOf(ApiExceptionMapper::guard(
+            env.client().postEnvelope(QStringLiteral("/orders/bulk"), Json::object({{"orders", Json::array()}}))));
+        EXPECT_NO_THROW(expectFailure<NoInternetException>(failure)) << head.toStdString();
+    }
 }
 
 TEST(ApiClientTest, EnvelopeEdgeCases)

@@ -1,5 +1,6 @@
 #include "data/core/network/qt_http_client.h"
 
+#include "core/logging/log_categories.h"
 #include "core/network/transport_exception.h"
 
 #include <QCoroNetworkReply>
@@ -16,12 +17,26 @@ struct DeleteLater
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Errors of the connection itself (sockets, host lookup, TLS, timeouts, proxies) and malformed
-// answers, as opposed to errors Qt derives from an HTTP status.
-bool isTransportError(QNetworkReply::NetworkError error)
+// The connection broke, timed out or garbled the answer while it was arriving: whatever status
+// came first, the body is cut short. Such an answer counts as none, so an order the backend may have
+// taken is queued (its idempotency key keeps the upload from doubling it) rather than failing on a
+// half-read body.
+bool isCutOff(QNetworkReply::NetworkError error)
 {
-    const int code = static_cast<int>(error);
-    return (code > 0 && code < 200) || error == QNetworkReply::ProtocolFailure;
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -51,13 +66,19 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(error))
-        throw TransportException(error, reply->errorString());
-    if (!status.isValid()) {
+    // A status is an answer, even one Qt also flags as an error (407 from a proxy that wants
+    // credentials, 401, too many redirects): the status rules above this layer decide what it means.
+    if (!status.isValid() || isCutOff(error)) {
         // An address the transport cannot serve at all is a setup mistake, not a lost connection.
-        if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError)
+        if (!status.isValid()
+            && (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError))
             throw std::runtime_error(reply->errorString().toStdString());
         throw TransportException(error, reply->errorString());
+    }
+    if (static_cast<int>(error) > 0 && static_cast<int>(error) < 200) {
+        // The enum, not errorString(): Qt's text can quote the whole address with its query.
+        qCWarning(lcNetwork).noquote().nospace() << request.method << ' ' << request.url.path() << " answered "
+                                                 << status.toInt() << " with " << error;
     }
 
     HttpResponse response;
