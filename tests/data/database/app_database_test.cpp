@@ -8,11 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <numeric>
@@ -267,6 +270,141 @@ TEST(AppDatabase, UnusableLocationFailsWithThePathAndIsRetried)
     AppDatabase onFolder(folderDir);
     expectOpenFailure(onFolder, "unable to open database file", SQLITE_CANTOPEN);
     EXPECT_TRUE(QFileInfo(onFolder.filePath() + QStringLiteral("/inside")).isDir());
+}
+
+// Another connection holds the write lock for a moment while the client opens or writes: the client
+// waits for it instead of failing with "database is locked".
+struct BusyCase
+{
+    const char *name;
+    int oldVersion; // the file of an earlier release to start from; 0: none (the holder starts an empty one)
+    bool openFirst; // the client's connection is open before the holder takes the lock
+};
+
+class AppDatabaseBusy : public ::testing::TestWithParam<BusyCase>
+{
+};
+
+TEST_P(AppDatabaseBusy, WaitsForAnotherConnectionsWriteInsteadOfFailing)
+{
+    TestTempDir dir;
+    const QString path = dir.filePath(AppDatabase::fileName());
+    if (GetParam().oldVersion > 0)
+        old_schema::writeFile(path, GetParam().oldVersion);
+    AppDatabase database(dir.path());
+    if (GetParam().openFirst)
+        test::await(database.open());
+
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    auto holding = std::make_unique<SQLite::Transaction>(other, SQLite::TransactionBehavior::IMMEDIATE);
+    // Raised before the commit: no write of the client can succeed before it.
+    std::atomic<bool> released = false;
+    QObject timerScope; // a test that fails early takes its pending timer with it
+    QTimer::singleShot(300, &timerScope, [&] {
+        released = true;
+        holding->commit();
+    });
+
+    const bool sawRelease = test::await(database.run([&released](SQLite::Database &db) {
+        db.exec("INSERT INTO settings VALUES ('marker', 'client')");
+        return released.load();
+    }));
+    EXPECT_TRUE(sawRelease);
+    EXPECT_EQ(test::await(database.run([](SQLite::Database &db) { return db.execAndGet("PRAGMA user_version").getInt(); })),
+              AppDatabase::schemaVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppDatabaseBusy,
+                         ::testing::Values(BusyCase{"OpeningANewFile", 0, false},
+                                           BusyCase{"UpgradingAnOldFile", 8, false},
+                                           BusyCase{"WritingToAnOpenFile", 0, true}),
+                         [](const ::testing::TestParamInfo<BusyCase> &info) { return std::string(info.param.name); });
+
+std::string journalMode(AppDatabase &database)
+{
+    return test::await(database.run([](SQLite::Database &db) { return db.execAndGet("PRAGMA journal_mode").getString(); }));
+}
+
+TEST(AppDatabase, NewAndOlderFilesUseTheWriteAheadLogWithFullSync)
+{
+    TestTempDir dir;
+    {
+        AppDatabase database(dir.filePath(QStringLiteral("new")));
+        EXPECT_EQ(journalMode(database), "wal");
+        EXPECT_EQ(test::await(database.run([](SQLite::Database &db) { return db.execAndGet("PRAGMA synchronous").getInt(); })),
+                  2); // FULL
+    }
+    // A file of an earlier release, with its rollback journal.
+    const QString oldDir = dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(QDir().mkpath(oldDir));
+    old_schema::writeFile(QDir(oldDir).filePath(AppDatabase::fileName()), 5);
+    {
+        SQLite::Database db(QDir(oldDir).filePath(AppDatabase::fileName()).toStdString(), SQLite::OPEN_READONLY);
+        ASSERT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
+    }
+    AppDatabase database(oldDir);
+    EXPECT_EQ(journalMode(database), "wal");
+    EXPECT_EQ(test::await(database.run([](SQLite::Database &db) {
+                  return db.execAndGet("SELECT COUNT(*) FROM pending_orders").getInt();
+              })),
+              1);
+}
+
+// Sets the process's file-creation mask for a scope, so that what the client creates does not
+// depend on the mask the test happened to be started with.
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+int modeOf(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & 0777);
+}
+
+TEST(AppDatabase, FolderFileAndJournalsAreReadableByTheirUserOnly)
+{
+    const UmaskScope mask(022);
+    TestTempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data/till"));
+    AppDatabase database(folder);
+    test::await(database.run([](SQLite::Database &db) { db.exec("INSERT INTO settings VALUES ('a', 'b')"); }));
+
+    EXPECT_EQ(modeOf(folder), 0700);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString path = database.filePath() + suffix;
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(modeOf(path), 0600) << path.toStdString();
+    }
+}
+
+TEST(AppDatabase, AFileOfAnEarlierReleaseIsMadePrivateInTheFolderItHad)
+{
+    const UmaskScope mask(022);
+    TestTempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(AppDatabase::fileName());
+    old_schema::writeFile(path, 8);
+    ASSERT_EQ(modeOf(path), 0644);
+
+    AppDatabase database(folder);
+    test::await(database.run([](SQLite::Database &db) { db.exec("INSERT INTO settings VALUES ('a', 'b')"); }));
+
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(path + QStringLiteral("-wal")), 0600);
+    // A folder the user made (and may share) keeps its mode.
+    EXPECT_EQ(modeOf(folder), 0755);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "data/core/database/app_database.h"
 
 #include "data/core/database/app_database_schema.h"
+#include "data/core/database/owner_only_files.h"
+
+#include "core/logging/log_categories.h"
 
 #include <QDir>
 #include <QMetaObject>
@@ -41,18 +44,52 @@ std::string openFailure(const QString &filePath, const QString &reason)
         .toStdString();
 }
 
+// The file and its journals hold every order and e-invoice of the till. SQLite gives the journals
+// the mode of the database file, so the file is restricted before anything is read or written.
+void restrictFiles(const QString &filePath)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        OwnerOnlyFiles::restrictFile(filePath + suffix);
+}
+
+// Write-ahead logging: a commit appends to the log instead of copying pages aside first, and
+// readers never wait for the writer. With synchronous=FULL every commit is on disk before it is
+// reported, as with the rollback journal. Switched once the schema is in place, so a failed upgrade
+// leaves the file exactly as it was.
+void useWriteAheadLog(SQLite::Database &db, const QString &filePath)
+{
+    try {
+        const std::string mode = db.execAndGet("PRAGMA journal_mode = WAL").getString();
+        if (mode != "wal")
+            qCWarning(lcDb).noquote() << "database" << filePath << "stays in journal mode" << QString::fromStdString(mode);
+        // The log is emptied by checkpoints but keeps its size; a large catalog sync should not leave it huge.
+        db.exec("PRAGMA journal_size_limit = " + std::to_string(AppDatabase::walSizeLimitBytes));
+    } catch (const SQLite::Exception &error) {
+        // The rollback journal is as safe, only slower: keep going with it.
+        qCWarning(lcDb).noquote() << "database" << filePath << "keeps its rollback journal:" << error.what();
+    }
+    // Set after the switch, which may otherwise apply the library's own default for the log.
+    db.exec("PRAGMA synchronous = FULL");
+}
+
 std::unique_ptr<SQLite::Database> openFile(const QString &directory, const QString &filePath)
 {
-    if (!QDir().mkpath(directory)) {
+    if (!OwnerOnlyFiles::makeFolder(directory)) {
+        qCWarning(lcDb).noquote() << "cannot open the database" << filePath << ": no folder" << directory;
         throw SQLite::Exception(openFailure(filePath, QStringLiteral("cannot create the folder ") + directory),
                                 SQLITE_CANTOPEN);
     }
     try {
         auto db = std::make_unique<SQLite::Database>(filePath.toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        restrictFiles(filePath);
+        // Another connection (a support tool, a test) may hold the write lock for a moment.
+        db->setBusyTimeout(static_cast<int>(AppDatabase::busyTimeout.count()));
         migrate(*db);
+        useWriteAheadLog(*db, filePath);
         return db;
     } catch (const SQLite::Exception &error) {
+        qCWarning(lcDb).noquote() << "cannot open the database" << filePath + QStringLiteral(":") << error.what();
         // The half-opened connection is closed on the way out; the next request starts afresh.
         throw SQLite::Exception(openFailure(filePath, QString::fromUtf8(error.what())), error.getErrorCode());
     }

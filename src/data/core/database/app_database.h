@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ class AppDatabase : public QObject
 
 public:
     static constexpr int schemaVersion = 9;
+    // How long a statement waits for another connection's write lock before it fails.
+    static constexpr std::chrono::milliseconds busyTimeout{5000};
+    static constexpr qint64 walSizeLimitBytes = 16 * 1024 * 1024;
     static QString fileName();
 
     // `directory` holds the database file; it is created when missing.
