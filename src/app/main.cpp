@@ -6,6 +6,7 @@
 #include "core/desktop/ui_probe.h"
 #include "core/localization/s.h"
 #include "core/logging/log_handler.h"
+#include "data/core/database/database_folder_lock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -102,6 +103,12 @@ int main(int argc, char *argv[])
     const std::optional<AppSettings> settings = readSettings(app, err);
     if (!settings)
         return 2;
+    // Before anything writes to the folder (the log file lives there too) and before any window.
+    DatabaseFolderLock databaseLock(settings->databaseDir);
+    if (!databaseLock.tryLock()) {
+        err << "vantro: " << databaseLock.errorMessage() << Qt::endl;
+        return 3;
+    }
     const LogHandler::Options logging = LogHandler::optionsFor(*settings);
     LogHandler::install(logging);
     AppConfiguration::shared().enableRequestLogging = logging.level == LogLevel::debug;
