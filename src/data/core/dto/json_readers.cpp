@@ -60,6 +60,29 @@ std::optional<int> parseInt(const Json &value)
     return ok ? std::optional<int>(parsed) : std::nullopt;
 }
 
+// Nesting of well-formed text, counted without decoding it; malformed text is refused by the parser.
+bool nestsTooDeep(const QByteArray &text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *c = text.constBegin(), *end = text.constEnd(); c != end; ++c) {
+        if (inString) {
+            if (*c == '\\' && c + 1 != end)
+                ++c;
+            else if (*c == '"')
+                inString = false;
+        } else if (*c == '"') {
+            inString = true;
+        } else if (*c == '[' || *c == '{') {
+            if (++depth > maxNesting)
+                return true;
+        } else if (*c == ']' || *c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 const Json &at(const Json &object, const char *key)
@@ -200,6 +223,8 @@ std::optional<QString> blankToNone(const std::optional<QString> &text)
 
 Json parse(const QByteArray &text)
 {
+    if (nestsTooDeep(text))
+        throw DecodingException(QStringLiteral("JSON nested deeper than %1 levels").arg(maxNesting));
     try {
         return Json::parse(text.constBegin(), text.constEnd());
     } catch (const Json::exception &error) {

@@ -58,7 +58,12 @@ inline std::optional<int> lenientOptionalInt(const Json &object, const char *key
 }
 inline double lenientReal(const Json &object, const char *key) { return lenientReal(at(object, key)); }
 
-// Parses UTF-8 JSON text; malformed text throws DecodingException.
+// Deepest nesting of objects and lists a decoded text may have. Answers stay far below it; a deeper
+// value would overflow the stack wherever the JSON library recurses (copying, writing text).
+constexpr int maxNesting = 512;
+
+// Parses UTF-8 JSON text; malformed text, or text nested deeper than maxNesting, throws
+// DecodingException.
 Json parse(const QByteArray &text);
 // Compact JSON text (UTF-8) of a value.
 QByteArray serialize(const Json &value);

@@ -113,10 +113,11 @@ SyncCatalogStream SyncCatalogStreamDecoder::decode(QByteArray body)
     const auto callback = [&](int depth, Json::parse_event_t event, Json &parsed) -> bool {
         switch (event) {
         case Json::parse_event_t::object_start:
-            path.open(depth, Container::object);
-            return true;
         case Json::parse_event_t::array_start:
-            path.open(depth, Container::array);
+            // Deeper values would overflow the stack when the rest is written out again.
+            if (depth >= JsonRead::maxNesting)
+                throw DecodingException(QStringLiteral("JSON nested deeper than %1 levels").arg(JsonRead::maxNesting));
+            path.open(depth, event == Json::parse_event_t::object_start ? Container::object : Container::array);
             return true;
         case Json::parse_event_t::key: {
             const std::string &key = parsed.get_ref<const std::string &>();
