@@ -9,11 +9,13 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_logo.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +60,12 @@ AppUpdateOverlay::AppUpdateOverlay(QWidget *child, AppUpdateController &controll
     buildRequiredAlert();
     connect(&m_controller, &AppUpdateController::changed, this, &AppUpdateOverlay::refresh);
     refresh();
+}
+
+AppUpdateOverlay::~AppUpdateOverlay()
+{
+    if (m_watchingWindows && qApp)
+        qApp->removeEventFilter(this);
 }
 
 bool AppUpdateOverlay::isBlocking() const
@@ -195,10 +203,46 @@ void AppUpdateOverlay::refresh()
     placeLayers();
     if (required) {
         m_barrier->raise();
-        m_alertButton->setFocus();
+        if (!m_watchingWindows) {
+            // A required update is final: the watch stays for the overlay's life.
+            m_watchingWindows = true;
+            qApp->installEventFilter(this);
+        }
+        hideCoveringWindows();
     } else if (optional) {
         m_card->raise();
     }
+}
+
+bool AppUpdateOverlay::coversBarrier(const QWidget *window) const
+{
+    if (!window || !window->isWindow() || window == this->window() || !window->isVisible())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return window->isModal() || type == Qt::Dialog || type == Qt::Popup || type == Qt::Sheet;
+}
+
+void AppUpdateOverlay::hideCoveringWindows()
+{
+    if (!isBlocking())
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (coversBarrier(window))
+            window->hide();
+    }
+    if (isVisible())
+        this->window()->activateWindow();
+    m_alertButton->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppUpdateOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType() && isBlocking()
+        && coversBarrier(static_cast<QWidget *>(watched))) {
+        // Not from inside the window's own show: once it has settled, on the next turn of the loop.
+        QTimer::singleShot(0, this, &AppUpdateOverlay::hideCoveringWindows);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppUpdateOverlay::placeLayers()

@@ -11,6 +11,10 @@ class QToolButton;
 // Wraps the application in the update notices. A required update covers everything with a barrier
 // that cannot be dismissed and an alert whose only button opens the download; an optional one shows
 // a card 16 from the bottom-left corner (also in right-to-left) that the cashier may put away.
+// The barrier is a modal layer: what it covers is disabled (so the key scopes and the scanner capture,
+// which ask PosKeyScope::isOnTopScreen, leave it alone too), and the application's dialogs and popups,
+// which are windows of their own, are hidden when it appears or whenever one is shown afterwards;
+// the flows waiting on them never get an answer.
 class AppUpdateOverlay : public QWidget
 {
     Q_OBJECT
@@ -20,6 +24,7 @@ public:
     static constexpr int alertMaxWidth = 400;
 
     AppUpdateOverlay(QWidget *child, AppUpdateController &controller, QWidget *parent = nullptr);
+    ~AppUpdateOverlay() override;
 
     QWidget *child() const { return m_child; }
     // True while a required update blocks the application.
@@ -31,12 +36,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // While blocking: dialogs and popups shown later (a flow that was already running) are put away.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildRequiredAlert();
     void buildOptionalCard();
     void refresh();
     void placeLayers();
+    // Whether `window` is a dialog or popup of the application that the barrier must not leave above it.
+    bool coversBarrier(const QWidget *window) const;
+    // Hides every such window and gives the keys back to the alert.
+    void hideCoveringWindows();
 
     QWidget *m_child;
     AppUpdateController &m_controller;
@@ -51,4 +62,5 @@ private:
     QPushButton *m_cardUpdate = nullptr;
     QPushButton *m_cardNotNow = nullptr;
     QToolButton *m_cardClose = nullptr;
+    bool m_watchingWindows = false;
 };

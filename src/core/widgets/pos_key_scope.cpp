@@ -26,6 +26,10 @@ bool PosKeyScope::isOnTopScreen(const QWidget *widget)
 {
     if (!widget || !widget->isVisible())
         return false;
+    // A disabled screen is covered: the required-update barrier disables everything under it, and
+    // whatever the toolkit would not deliver a key to must not react to one through the scope either.
+    if (!widget->isEnabled())
+        return false;
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != widget->window())
         return false;
     if (AppNavigator *navigator = AppNavigator::root()) {

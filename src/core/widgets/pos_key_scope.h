@@ -35,8 +35,9 @@ public:
     void setBindings(QList<Binding> bindings) { m_bindings = std::move(bindings); }
     const QList<Binding> &bindings() const { return m_bindings; }
 
-    // Whether `widget` is on the top screen: shown, inside the root navigator's current page (when a
-    // root navigator exists), and no modal dialog other than its own window is active.
+    // Whether `widget` is on the top screen: shown, enabled (a blocking layer such as the required-update
+    // barrier disables what it covers), inside the root navigator's current page (when a root
+    // navigator exists), and no modal dialog other than its own window is active.
     static bool isOnTopScreen(const QWidget *widget);
     // Whether the widget holding the keyboard focus is an editable text field.
     static bool textFieldHasFocus();

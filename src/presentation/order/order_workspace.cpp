@@ -134,6 +134,11 @@ bool OrderWorkspace::isBusyForPlacing() const
     return m_cubit.state().isPlacingOrder || m_busy;
 }
 
+bool OrderWorkspace::isCartLocked() const
+{
+    return m_cubit.state().isPlacingOrder;
+}
+
 void OrderWorkspace::setBusy(bool busy)
 {
     m_busy = busy;
@@ -182,18 +187,26 @@ void OrderWorkspace::rebindKeys()
                          if (QWidget *dropdown = m_menu->channelDropdown())
                              dropdown->setFocus(Qt::ShortcutFocusReason);
                      }});
+    // The keys that edit, park or place the cart are still claimed while it is locked, and do nothing.
+    const auto unlessLocked = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] {
+            if (!isCartLocked())
+                action();
+        };
+    };
     if (misc)
-        bindings.append({fKey(5), [this] { launchTask(addMiscItem()); }});
+        bindings.append({fKey(5), unlessLocked([this] { launchTask(addMiscItem()); })});
     if (discount)
-        bindings.append({fKey(6), [this] { launchTask(applyDiscount()); }});
-    bindings.append({fKey(7), [this] { launchTask(holdOrder()); }});
-    bindings.append({fKey(8), [this] { launchTask(saveOrder()); }});
+        bindings.append({fKey(6), unlessLocked([this] { launchTask(applyDiscount()); })});
+    bindings.append({fKey(7), unlessLocked([this] { launchTask(holdOrder()); })});
+    bindings.append({fKey(8), unlessLocked([this] { launchTask(saveOrder()); })});
     bindings.append({fKey(9), [this] { m_cubit.toggleFavoritesOnly(); }});
     bindings.append({fKey(10), [this] {
                          if (!isBusyForPlacing())
                              launchTask(placeOrder());
                      }});
-    bindings.append({PosShortcut::key(Qt::Key_Delete, QStringLiteral("Ctrl+Delete"), true), [this] { m_cubit.clearCart(); }});
+    bindings.append({PosShortcut::key(Qt::Key_Delete, QStringLiteral("Ctrl+Delete"), true),
+                     unlessLocked([this] { m_cubit.clearCart(); })});
     m_keys->setBindings(bindings);
 }
 
@@ -209,6 +222,8 @@ bool OrderWorkspace::isNormalChannel(const QList<ChannelEntity> &channels, int c
 
 QCoro::Task<void> OrderWorkspace::addCatalogProduct(MenuProductEntity product)
 {
+    if (isCartLocked())
+        co_return;
     const std::optional<int> channel = m_cubit.state().selectedChannelId;
     if (!channel) {
         StatusPopup::show(S::orderCartSelectChannelToAdd(), this);
@@ -224,19 +239,19 @@ QCoro::Task<void> OrderWorkspace::addCatalogProduct(MenuProductEntity product)
 QCoro::Task<void> OrderWorkspace::configureProduct(MenuProductEntity product, std::optional<ProductVariantEntity> variant)
 {
     const std::optional<int> channel = m_cubit.state().selectedChannelId;
-    if (!channel)
+    if (!channel || isCartLocked())
         co_return;
     QPointer<OrderWorkspace> self(this);
     const std::optional<ConfiguredProductLine> choice =
         co_await ProductOptionsDialog::show(this, *channel, variant, pricesIncludeTax(), product);
-    if (!self || !choice)
+    if (!self || !choice || isCartLocked())
         co_return;
     m_cubit.addProduct(product, choice->variant, choice->toppings);
 }
 
 QCoro::Task<void> OrderWorkspace::editCartLine(CartLineEntity line)
 {
-    if (!line.canEditConfiguration())
+    if (!line.canEditConfiguration() || isCartLocked())
         co_return;
     std::optional<int> channel = m_cubit.state().selectedChannelId;
     if (!channel)
@@ -246,24 +261,26 @@ QCoro::Task<void> OrderWorkspace::editCartLine(CartLineEntity line)
     QPointer<OrderWorkspace> self(this);
     const std::optional<ConfiguredProductLine> choice = co_await ProductOptionsDialog::show(
         this, *channel, line.variant, pricesIncludeTax(), line.product, line.toppings, true);
-    if (!self || !choice)
+    if (!self || !choice || isCartLocked())
         co_return;
     m_cubit.updateLineConfiguration(line, choice->toppings, choice->variant);
 }
 
 QCoro::Task<void> OrderWorkspace::overrideLinePrice(CartLineEntity line)
 {
+    if (isCartLocked())
+        co_return;
     QPointer<OrderWorkspace> self(this);
     const std::optional<double> price =
         co_await OverridePriceDialog::show(this, line.orderName(), pricesIncludeTax(), line.unitPrice);
-    if (!self || !price)
+    if (!self || !price || isCartLocked())
         co_return;
     m_cubit.overrideLinePrice(line, *price);
 }
 
 QCoro::Task<void> OrderWorkspace::applyDiscount()
 {
-    if (!hasDiscountPermission())
+    if (!hasDiscountPermission() || isCartLocked())
         co_return;
     const AppliedDiscount current = m_cubit.state().appliedDiscount;
     std::optional<AppliedDiscount> passed;
@@ -271,7 +288,7 @@ QCoro::Task<void> OrderWorkspace::applyDiscount()
         passed = current;
     QPointer<OrderWorkspace> self(this);
     const std::optional<AppliedDiscount> chosen = co_await ApplyDiscountDialog::show(this, m_services.session, m_services.discounts, passed);
-    if (!self || !chosen)
+    if (!self || !chosen || isCartLocked())
         co_return;
     m_cubit.setAppliedDiscount(*chosen);
 }
@@ -279,7 +296,7 @@ QCoro::Task<void> OrderWorkspace::applyDiscount()
 QCoro::Task<void> OrderWorkspace::addMiscItem()
 {
     const std::optional<MenuProductEntity> misc = m_cubit.state().miscItemProduct();
-    if (!misc)
+    if (!misc || isCartLocked())
         co_return;
     if (!m_cubit.state().selectedChannelId) {
         StatusPopup::show(S::orderCartSelectChannelToAdd(), this);
@@ -288,7 +305,7 @@ QCoro::Task<void> OrderWorkspace::addMiscItem()
     QPointer<OrderWorkspace> self(this);
     const std::optional<MiscItemEntry> item =
         co_await MiscItemDialog::show(this, misc->localizedName(AppLanguage::current()), pricesIncludeTax());
-    if (!self || !item)
+    if (!self || !item || isCartLocked())
         co_return;
     m_cubit.addMiscItem(item->name, item->price);
 }
@@ -313,13 +330,16 @@ QCoro::Task<void> OrderWorkspace::holdOrder()
 
 QCoro::Task<void> OrderWorkspace::parkOrder(bool hold)
 {
+    // Parking the cart being placed would keep a copy that could be placed a second time.
+    if (isCartLocked())
+        co_return;
     if (m_cubit.state().cart.isEmpty()) {
         StatusPopup::show(hold ? S::orderHoldEmptyCart() : S::orderSaveEmptyCart(), this);
         co_return;
     }
     QPointer<OrderWorkspace> self(this);
     const std::optional<QString> name = co_await HoldOrderNameDialog::show(this, hold);
-    if (!self || !name)
+    if (!self || !name || isCartLocked())
         co_return;
     HoldOrderResult result = HoldOrderResult::failure;
     if (hold)

@@ -61,6 +61,9 @@ public:
     PosKeyScope *keyScope() const { return m_keys; }
     bool isBusy() const { return m_busy; }
     bool isBusyForPlacing() const;
+    // While the controller places an order its cart is frozen: the flows that edit, park or place it
+    // do nothing, and so do their keys (F5–F8, F10, Ctrl+Delete); the panels disable their controls.
+    bool isCartLocked() const;
 
     // A channel is normal when its slug or name is "normal" in any case; an unknown id counts too.
     static bool isNormalChannel(const QList<ChannelEntity> &channels, int channelId);

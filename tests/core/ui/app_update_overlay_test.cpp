@@ -2,10 +2,13 @@
 #include "core/app_update/app_update_controller.h"
 #include "core/localization/s.h"
 #include "core/utils/url_launcher_helper.h"
+#include "core/widgets/pos_key_scope.h"
 
 #include "support/api_test_env.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -120,6 +123,54 @@ TEST_F(AppUpdateOverlayTest, RequiredUpdateReplacesAnOptionalCard)
     EXPECT_TRUE(overlay->barrier()->isVisible());
     EXPECT_EQ(uitest::labelText(overlay->requiredAlert(), QStringLiteral("forceUpdateMessage")),
               S::forceUpdateMessage(QStringLiteral("2.0.0")));
+}
+
+// The barrier is modal: keys do not reach the screen under it, and dialogs or popups (windows of
+// their own) do not stay above it, whether they were open before it came or are opened afterwards.
+TEST_F(AppUpdateOverlayTest, RequiredUpdateTakesTheKeysAndPutsAwayDialogsAboveIt)
+{
+    QWidget *content = overlay->child();
+    QStringList fired;
+    auto *scope = new PosKeyScope(content);
+    scope->setBindings({{PosShortcut::key(Qt::Key_F9, QStringLiteral("F9")), [&] { fired.append(QStringLiteral("F9")); }},
+                        {PosShortcut::key(Qt::Key_Delete, QStringLiteral("Ctrl+Delete"), true),
+                         [&] { fired.append(QStringLiteral("Ctrl+Delete")); }}});
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, key, modifiers);
+    };
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    press(Qt::Key_F9);
+    ASSERT_EQ(fired, QStringList{QStringLiteral("F9")});
+
+    auto *before = new QDialog(window.get());
+    before->setModal(true);
+    before->open();
+    ASSERT_EQ(QApplication::activeModalWidget(), before);
+
+    updates.handle(announcement(true, QStringLiteral("3")));
+    EXPECT_FALSE(before->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(overlay->requiredAlert()->findChild<QPushButton *>()->hasFocus());
+    press(Qt::Key_F9);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("F9")});
+
+    // A flow that was already running opens its dialog now: it does not stay.
+    auto *after = new QDialog(window.get());
+    after->setModal(true);
+    after->open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !after->isVisible(); }, 2000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    press(Qt::Key_F9);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("F9")});
+
+    // The one way out still works.
+    QTest::mouseClick(overlay->requiredAlert()->findChild<QPushButton *>(), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1);
+    delete before;
+    delete after;
 }
 
 } // namespace

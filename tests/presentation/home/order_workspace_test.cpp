@@ -4,19 +4,28 @@
 
 #include "../../core/ui/ui_test_support.h"
 
+#include "core/app_shell/app_update_overlay.h"
+#include "core/app_update/app_update_controller.h"
 #include "core/localization/s.h"
+#include "core/utils/url_launcher_helper.h"
+#include "core/widgets/pos_key_scope.h"
 #include "data/core/dto/json_readers.h"
 #include "core/widgets/status_popup.h"
+#include "presentation/order/cart_panel/cart_product_search_field.h"
+#include "presentation/order/cart_panel/order_cart_panel.h"
 #include "presentation/order/dialogs/hold_order_name_dialog.h"
 #include "presentation/order/dialogs/place_order_result_dialog.h"
 #include "presentation/order/dialogs/select_payment_method_dialog.h"
 #include "presentation/order/menu_cubit.h"
+#include "presentation/order/menu_panel/menu_product_grid.h"
+#include "presentation/order/menu_panel/menu_product_grid_model.h"
 #include "presentation/order/menu_panel/order_menu_panel.h"
 #include "presentation/order/order_workspace.h"
 #include "presentation/order/printing/placed_order_printer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -49,7 +58,8 @@ QString popupText()
 // The workspace in a shown window, with a printing step that records its jobs and answers `printResult`.
 struct ShownWorkspace
 {
-    explicit ShownWorkspace(HomeFixture &f) : fixture(f)
+    // With `updates`, the workspace sits inside the update overlay, as every page does in the shell.
+    explicit ShownWorkspace(HomeFixture &f, AppUpdateController *updates = nullptr) : fixture(f)
     {
         services.session = &f.base.session;
         services.paymentMethods = &f.paymentMethods;
@@ -58,7 +68,10 @@ struct ShownWorkspace
             co_return printResult;
         };
         workspace = new OrderWorkspace(f.base.cubit, services);
-        window = uitest::shownWindow(workspace, {1440, 900});
+        QWidget *content = workspace;
+        if (updates)
+            content = overlay = new AppUpdateOverlay(workspace, *updates);
+        window = uitest::shownWindow(content, {1440, 900});
         window->activateWindow();
         workspace->setOrderLayout(OrderLayout::fromSize(1440, 900));
         QApplication::setActiveWindow(window.get());
@@ -76,6 +89,7 @@ struct ShownWorkspace
     HomeFixture &fixture;
     OrderWorkspaceServices services;
     OrderWorkspace *workspace = nullptr;
+    AppUpdateOverlay *overlay = nullptr;
     std::unique_ptr<QWidget> window;
     QStringList printed;
     bool printResult = true;
@@ -231,4 +245,163 @@ TEST(OrderWorkspaceTest, FunctionKeysActOnlyWhileActiveAndCtrlDeleteStaysWithAFo
     shown.window->setFocus();
     shown.press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(shown.cubit().state().cart.isEmpty());
+}
+
+namespace {
+
+QStringList cartNames(const MenuCubit &cubit)
+{
+    QStringList names;
+    for (const CartLineEntity &line : cubit.state().cart)
+        names.append(QStringLiteral("%1x%2").arg(line.orderName()).arg(line.quantity));
+    return names;
+}
+
+// The controls of the two panels that edit, park or place the cart.
+const char *const cartEditControls[] = {"cartClearButton",   "cartHoldButton",    "cartSaveButton",
+                                        "cartDiscountButton", "cartLineIncrement", "cartLineDecrement",
+                                        "cartLineRemove",     "cartLinePriceButton", "menuMiscItemChip"};
+
+} // namespace
+
+// While "placing…" runs, nothing edits, parks or places the cart being placed: keys and buttons do
+// nothing, product taps are ignored, and scans are kept and go into the next cart once it is done.
+TEST(OrderWorkspaceTest, PlacingFreezesTheCartAndKeepsScansForTheNextOne)
+{
+    HomeFixture f;
+    f.base.session.setPermissions({Permissions::overridePrice, Permissions::discountsCustom});
+    Response slow = Response::json(200, HomeFixture::acceptedOrder(9));
+    slow.delay = std::chrono::milliseconds(1500); // room for every key and click below
+    f.base.env.backend.on("POST", HomeFixture::bulkPath, slow);
+    ShownWorkspace shown(f);
+    shown.cubit().selectChannel(2); // delivery: no payment method to ask for
+    shown.cubit().addProduct(f.base.product(103));
+    ASSERT_EQ(cartNames(shown.cubit()), QStringList{QStringLiteral("Bunx1")});
+    OrderCartPanel *cart = shown.workspace->cartPanel();
+    OrderMenuPanel *menu = shown.workspace->menuPanel();
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+
+    shown.press(Qt::Key_F10);
+    ASSERT_TRUE(shown.cubit().state().isPlacingOrder);
+    EXPECT_TRUE(cart->isCartLocked());
+    EXPECT_TRUE(menu->isCartLocked());
+
+    // Keys: parking, the discount, the miscellaneous item, clearing and placing again do nothing.
+    for (const int key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F6, Qt::Key_F5, Qt::Key_F10}) {
+        shown.press(key);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
+    }
+    shown.press(Qt::Key_Delete, Qt::ControlModifier);
+    // Buttons: off, and a click on them does nothing.
+    for (const char *name : cartEditControls) {
+        SCOPED_TRACE(name);
+        auto *button = shown.workspace->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_FALSE(shown.workspace->findChild<QAbstractButton *>(QStringLiteral("cartPlaceOrderButton"))->isEnabled());
+    EXPECT_FALSE(menu->channelDropdown()->isEnabled());
+    // A product card tap.
+    MenuProductGrid *grid = menu->productGrid();
+    ASSERT_EQ(grid->productModel()->productAt(2).id, 102);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(2).center().toPoint());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(cartNames(shown.cubit()), QStringList{QStringLiteral("Bunx1")});
+
+    // Scans: one with no text field focused (the clicks left the focus on the grid), one into the cart
+    // field (F2) ended by Enter. Both are kept.
+    ASSERT_FALSE(PosKeyScope::textFieldHasFocus());
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : shown.window.get();
+    QTest::keyClicks(target, QStringLiteral("COLA"));
+    QTest::keyClick(target, Qt::Key_Return);
+    shown.press(Qt::Key_F2);
+    ASSERT_TRUE(cart->searchField()->hasFocus());
+    QTest::keyClicks(cart->searchField(), QStringLiteral("COLA"));
+    QTest::keyClick(cart->searchField(), Qt::Key_Return);
+    EXPECT_EQ(cart->searchBox()->heldCodes(), (QStringList{QStringLiteral("COLA"), QStringLiteral("COLA")}));
+    EXPECT_TRUE(cart->searchField()->text().isEmpty());
+    EXPECT_EQ(cartNames(shown.cubit()), QStringList{QStringLiteral("Bunx1")});
+    EXPECT_TRUE(shown.cubit().state().isPlacingOrder); // all of it happened while placing
+
+    // The order placed is the cart as it was; the result dialog holds the kept scans back.
+    auto *result = waitForDialog<PlaceOrderResultDialog>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(shown.ordersSent(), 1);
+    const Json body = JsonRead::parse(f.base.env.backend.requestsTo(HomeFixture::bulkPath).first().body);
+    EXPECT_EQ(body["orders"][0]["items"].size(), 1u);
+    EXPECT_TRUE(shown.cubit().state().heldOrders.isEmpty());
+    EXPECT_TRUE(shown.cubit().state().onHoldOrders.isEmpty());
+    test::spin(std::chrono::milliseconds(3 * CartProductSearchField::heldRetryMs));
+    EXPECT_TRUE(shown.cubit().state().cart.isEmpty());
+    EXPECT_FALSE(cart->isCartLocked());
+    result->accept();
+    EXPECT_TRUE(test::waitUntil([&] { return cart->searchBox()->heldCodes().isEmpty(); }));
+    EXPECT_EQ(cartNames(shown.cubit()), QStringList{QStringLiteral("Colax2")});
+    EXPECT_EQ(shown.ordersSent(), 1);
+    for (const char *name : cartEditControls) {
+        EXPECT_TRUE(shown.workspace->findChild<QAbstractButton *>(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    EXPECT_TRUE(menu->channelDropdown()->isEnabled());
+}
+
+// The required-update barrier is modal for the keys and the scanner: nothing under it reacts.
+TEST(OrderWorkspaceTest, RequiredUpdateBarrierTakesEveryKeyAndScan)
+{
+    HomeFixture f;
+    f.acceptOrders(7);
+    QStringList opened;
+    UrlLauncherHelper::setOpener([&](const QUrl &url) {
+        opened.append(url.toString());
+        return true;
+    });
+    AppUpdateController updates;
+    ShownWorkspace shown(f, &updates);
+    shown.cubit().selectChannel(2);
+    shown.cubit().addProduct(f.base.product(103));
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    // Before the barrier the keys and the scanner work.
+    shown.press(Qt::Key_F9);
+    EXPECT_TRUE(shown.cubit().state().favoritesOnly);
+    shown.press(Qt::Key_F9);
+    ASSERT_FALSE(shown.cubit().state().favoritesOnly);
+    QTest::keyClicks(shown.window.get(), QStringLiteral("COLA"));
+    QTest::keyClick(shown.window.get(), Qt::Key_Return);
+    ASSERT_EQ(cartNames(shown.cubit()), (QStringList{QStringLiteral("Bunx1"), QStringLiteral("Colax1")}));
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+
+    updates.handle(AppUpdateInfo{.forceUpdate = true,
+                                 .updateAvailable = false,
+                                 .latestVersion = QStringLiteral("9.0.0"),
+                                 .currentVersion = QStringLiteral("1.0.0"),
+                                 .downloadUrl = QStringLiteral("https://downloads.example.test/pos.exe")});
+    ASSERT_TRUE(shown.overlay->barrier()->isVisible());
+
+    shown.press(Qt::Key_F9);
+    shown.press(Qt::Key_Delete, Qt::ControlModifier);
+    shown.press(Qt::Key_F10);
+    shown.press(Qt::Key_F8);
+    shown.press(Qt::Key_F7);
+    shown.press(Qt::Key_F2);
+    shown.press(Qt::Key_F3);
+    // A scan, delivered where the toolkit sends keys now (the barrier's alert).
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : shown.window.get();
+    QTest::keyClicks(target, QStringLiteral("COLA"));
+    QTest::keyClick(target, Qt::Key_Return);
+    test::spin(std::chrono::milliseconds(2 * CartProductSearchField::flushDelayMs));
+
+    EXPECT_FALSE(shown.cubit().state().favoritesOnly);
+    EXPECT_EQ(cartNames(shown.cubit()), (QStringList{QStringLiteral("Bunx1"), QStringLiteral("Colax1")}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(shown.ordersSent(), 0);
+    EXPECT_TRUE(shown.cubit().state().heldOrders.isEmpty());
+    EXPECT_TRUE(shown.cubit().state().onHoldOrders.isEmpty());
+    EXPECT_FALSE(shown.workspace->cartPanel()->searchField()->hasFocus());
+    EXPECT_FALSE(shown.workspace->menuPanel()->searchField()->hasFocus());
+    EXPECT_TRUE(shown.workspace->cartPanel()->searchField()->text().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    UrlLauncherHelper::setOpener({});
 }

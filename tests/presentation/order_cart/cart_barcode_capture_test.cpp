@@ -3,8 +3,10 @@
 #include "core/widgets/pos_key_scope.h"
 #include "presentation/order/cart_panel/cart_product_search_field.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -117,6 +119,83 @@ TEST(CartBarcodeCaptureTest, ShortcutChordsPassThroughToTheKeyBindings)
     EXPECT_EQ(navigate, 1);
     EXPECT_EQ(clear, 1);
     EXPECT_TRUE(h.panel->searchField()->text().isEmpty());
+}
+
+// While an order is being placed the cart is frozen: scans are kept, in order, and go in once placing
+// ends and the screen has the keys again; the controls that edit, park or place it are off. The
+// panel's own state decides here (the controller is not placing), so nothing is refused for it.
+TEST(CartBarcodeCaptureTest, ScansWhilePlacingAreKeptAndGoInOncePlacingEnds)
+{
+    CartPanelHarness h({Permissions::overridePrice, Permissions::discountsCustom});
+    h.fx.cubit.addProduct(h.fx.product(103));
+    ASSERT_EQ(h.cartNames(), QStringList{QStringLiteral("Bunx1")});
+    const MenuState before = h.fx.cubit.state();
+    QSignalSpy hold(h.panel, &OrderCartPanel::holdRequested);
+    QSignalSpy save(h.panel, &OrderCartPanel::saveRequested);
+    QSignalSpy discount(h.panel, &OrderCartPanel::discountRequested);
+    QSignalSpy added(h.panel, &OrderCartPanel::addProductRequested);
+
+    h.panel->setState(before.copyWith({.isPlacingOrder = true}));
+    ASSERT_TRUE(h.panel->isCartLocked());
+    EXPECT_TRUE(h.field()->isHeld());
+
+    // Every control that edits, parks or places the cart is off; pressing them does nothing.
+    for (const char *name : {"cartClearButton", "cartHoldButton", "cartSaveButton", "cartDiscountButton",
+                             "cartLineIncrement", "cartLineDecrement", "cartLineRemove", "cartLinePriceButton"}) {
+        SCOPED_TRACE(name);
+        auto *button = h.panel->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(h.cartNames(), QStringList{QStringLiteral("Bunx1")});
+    EXPECT_EQ(hold.count() + save.count() + discount.count(), 0);
+
+    // A scan with the focus nowhere is captured and kept; the cart is not touched.
+    // (A click in the lines area focuses the area itself, which is no text field.)
+    ASSERT_FALSE(PosKeyScope::textFieldHasFocus());
+    h.scan(QStringLiteral("COLA"));
+    EXPECT_EQ(h.field()->heldCodes(), QStringList{QStringLiteral("COLA")});
+    EXPECT_TRUE(h.input()->text().isEmpty());
+    EXPECT_FALSE(h.field()->ownsText());
+    // Typed (or scanned) into the focused field and entered: kept too, the field freed for the next one.
+    h.input()->setFocus();
+    h.scan(QStringLiteral("cola"));
+    EXPECT_TRUE(h.input()->text().isEmpty());
+    EXPECT_EQ(h.field()->heldCodes(), (QStringList{QStringLiteral("COLA"), QStringLiteral("cola")}));
+    // A suggestion cannot be chosen.
+    QTest::keyClicks(h.input(), QStringLiteral("Bu"));
+    ASSERT_GT(h.field()->suggestionList()->count(), 0);
+    QListWidget *list = h.field()->suggestionList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(added.count(), 0);
+    h.input()->clear();
+    h.input()->clearFocus();
+    EXPECT_EQ(h.cartNames(), QStringList{QStringLiteral("Bunx1")});
+    EXPECT_TRUE(CartPanelHarness::popupMessage().isEmpty());
+
+    // Placing ends while a dialog is above the screen: the kept scans wait for it to close.
+    auto dialog = std::make_unique<QDialog>(h.window.get());
+    dialog->open();
+    h.panel->setState(h.fx.cubit.state());
+    EXPECT_FALSE(h.panel->isCartLocked());
+    QTest::qWait(CartProductSearchField::heldRetryMs * 3);
+    EXPECT_EQ(h.cartNames(), QStringList{QStringLiteral("Bunx1")});
+    EXPECT_EQ(h.field()->heldCodes().size(), 2);
+    dialog->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.field()->heldCodes().isEmpty(); }, 3000));
+    EXPECT_EQ(h.cartNames(), (QStringList{QStringLiteral("Bunx1"), QStringLiteral("Colax2")}));
+    EXPECT_TRUE(h.input()->text().isEmpty());
+
+    // Everything is back.
+    for (const char *name : {"cartClearButton", "cartHoldButton", "cartSaveButton", "cartDiscountButton",
+                             "cartLineIncrement"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(h.panel->findChild<QAbstractButton *>(QString::fromLatin1(name))->isEnabled());
+    }
+    h.input()->clearFocus();
+    h.scan(QStringLiteral("COLA"));
+    EXPECT_EQ(h.cartNames(), (QStringList{QStringLiteral("Bunx1"), QStringLiteral("Colax3")}));
 }
 
 } // namespace

@@ -133,6 +133,81 @@ TEST(OrderMenuPanel, TapsReachTheirHandlers)
     EXPECT_EQ(h.locale.state().language(), QLocale::Arabic);
 }
 
+// The field keeps what the cashier typed, spaces and all; the controller's query is its trimmed form.
+TEST(OrderMenuPanel, SearchFieldKeepsItsSpaces)
+{
+    PanelHarness h;
+    QLineEdit *search = h.panel->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("mint tea"));
+    EXPECT_EQ(search->text(), QStringLiteral("mint tea"));
+    EXPECT_EQ(h.fixture.cubit.state().menuQuery, QStringLiteral("mint tea"));
+
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("  te"));
+    EXPECT_EQ(search->text(), QStringLiteral("  te"));
+    EXPECT_EQ(h.fixture.cubit.state().menuQuery, QStringLiteral("te"));
+    QTest::keyClick(search, Qt::Key_Space);
+    QTest::keyClicks(search, QStringLiteral("a "));
+    EXPECT_EQ(search->text(), QStringLiteral("  te a "));
+    EXPECT_EQ(h.fixture.cubit.state().menuQuery, QStringLiteral("te a"));
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(search->text(), QStringLiteral("  te "));
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Tea"));
+
+    // A query that is not the field's own (set elsewhere) still replaces the text.
+    h.fixture.cubit.setMenuQuery(QStringLiteral("cola"));
+    EXPECT_EQ(search->text(), QStringLiteral("cola"));
+    h.fixture.cubit.setMenuQuery(QString());
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+// While an order is being placed, what would edit its cart does nothing; browsing stays.
+TEST(OrderMenuPanel, PlacingTurnsOffProductTapsTheMiscItemAndTheChannel)
+{
+    PanelHarness h;
+    QList<int> tapped;
+    int misc = 0;
+    QObject::connect(h.panel, &OrderMenuPanel::productTapped, [&](const MenuProductEntity &p) { tapped.append(p.id); });
+    QObject::connect(h.panel, &OrderMenuPanel::miscItemRequested, [&] { ++misc; });
+    auto *miscChip = h.find<MenuChip>(QStringLiteral("menuMiscItemChip"));
+    auto *dropdown = qobject_cast<PaymentDropdown *>(h.panel->channelDropdown());
+    ASSERT_NE(dropdown, nullptr);
+    MenuProductGrid *grid = h.panel->productGrid();
+    const auto tapAll = [&] {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center().toPoint());
+        h.click(miscChip);
+        h.click(dropdown);
+        QTest::keyClick(dropdown, Qt::Key_Down);
+        QApplication::processEvents();
+        dropdown->hidePopup();
+    };
+
+    const MenuState idle = h.fixture.cubit.state();
+    h.panel->setState(idle.copyWith({.isPlacingOrder = true}));
+    EXPECT_TRUE(h.panel->isCartLocked());
+    EXPECT_FALSE(miscChip->isEnabled());
+    EXPECT_FALSE(dropdown->isEnabled());
+    tapAll();
+    EXPECT_TRUE(tapped.isEmpty());
+    EXPECT_EQ(misc, 0);
+    EXPECT_EQ(h.fixture.cubit.state().selectedChannelId, 1);
+    // Browsing and favourites are not cart edits.
+    h.click(h.find(QStringLiteral("categoryChip_12")));
+    EXPECT_EQ(h.fixture.cubit.state().selectedCategoryId, 12);
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Burger,Bun,Bundle"));
+
+    h.panel->setState(h.fixture.cubit.state());
+    EXPECT_FALSE(h.panel->isCartLocked());
+    EXPECT_TRUE(miscChip->isEnabled());
+    EXPECT_TRUE(dropdown->isEnabled());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center().toPoint());
+    h.click(miscChip);
+    EXPECT_EQ(tapped, QList<int>{103});
+    EXPECT_EQ(misc, 1);
+}
+
 TEST(OrderMenuPanel, EmptyTexts)
 {
     PanelHarness h;

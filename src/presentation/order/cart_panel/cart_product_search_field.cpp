@@ -104,7 +104,10 @@ CartProductSearchField::CartProductSearchField(QWidget *parent)
     m_flushTimer.setInterval(flushDelayMs);
     connect(&m_flushTimer, &QTimer::timeout, this, [this] { applyStep(m_buffer.flushIfStale(m_clock())); });
     connect(m_input, &QLineEdit::textChanged, this, &CartProductSearchField::refreshSuggestions);
-    connect(m_input, &QLineEdit::returnPressed, this, [this] { emit submitted(m_input->text()); });
+    connect(m_input, &QLineEdit::returnPressed, this, [this] { submit(m_input->text()); });
+    // A kept code waits while a dialog is above the screen or another destination is shown.
+    m_heldTimer.setSingleShot(true);
+    connect(&m_heldTimer, &QTimer::timeout, this, &CartProductSearchField::submitHeldCodes);
     connect(m_suggestions, &QListWidget::itemClicked, this, &CartProductSearchField::onSuggestionClicked);
 
     qApp->installEventFilter(this);
@@ -139,6 +142,50 @@ void CartProductSearchField::clearAndFocus()
 void CartProductSearchField::setClock(std::function<qint64()> clock)
 {
     m_clock = clock ? std::move(clock) : std::function<qint64()>(monotonicMs);
+}
+
+void CartProductSearchField::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    m_suggestions->setEnabled(!held);
+    if (held)
+        m_heldTimer.stop();
+    else if (!m_heldCodes.isEmpty())
+        m_heldTimer.start(0); // not from inside the state change that released the field
+}
+
+void CartProductSearchField::submit(const QString &text)
+{
+    if (!m_held) {
+        emit submitted(text);
+        return;
+    }
+    // Kept, not lost and not added to the cart being placed; the field is free for the next scan.
+    if (!text.trimmed().isEmpty())
+        m_heldCodes.append(text);
+    m_flushTimer.stop();
+    m_ownedText = false;
+    m_input->clear();
+}
+
+void CartProductSearchField::submitHeldCodes()
+{
+    QPointer<CartProductSearchField> guard(this);
+    while (guard && !m_held && !m_heldCodes.isEmpty()) {
+        // Applied as a live scan would be: only while the screen has the keys. A code that opened a
+        // dialog (options, miscellaneous item) holds back the rest until it is closed.
+        if (!isVisible() || !PosKeyScope::isOnTopScreen(m_input)) {
+            m_heldTimer.start(heldRetryMs);
+            return;
+        }
+        const QString code = m_heldCodes.takeFirst();
+        m_flushTimer.stop();
+        m_ownedText = false;
+        showText(code);
+        emit submitted(code);
+    }
 }
 
 bool CartProductSearchField::captureAllowed() const
@@ -187,7 +234,7 @@ void CartProductSearchField::applyStep(const BarcodeWedgeStep &step)
         m_flushTimer.stop();
         m_ownedText = false;
         showText(*step.code);
-        emit submitted(*step.code);
+        submit(*step.code);
         if (!guard)
             return;
     } else if (step.dropped) {
@@ -235,6 +282,8 @@ void CartProductSearchField::refreshSuggestions()
 
 void CartProductSearchField::onSuggestionClicked(QListWidgetItem *item)
 {
+    if (m_held)
+        return;
     const int row = m_suggestions->row(item);
     if (row < 0 || row >= m_suggestedProducts.size())
         return;

@@ -4,6 +4,7 @@
 #include "domain/cart/menu_state.h"
 
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ public:
     static constexpr int flushDelayMs = 130; // the scanner's key gap plus a margin
     static constexpr int suggestionLimit = 8;
     static constexpr int suggestionsMaxHeight = 180;
+    static constexpr int heldRetryMs = 100; // how often kept codes look for the screen on top again
 
     explicit CartProductSearchField(QWidget *parent = nullptr);
     ~CartProductSearchField() override;
@@ -39,6 +41,14 @@ public:
 
     // Seam: milliseconds of a monotonic clock, used for the scanner's key gaps.
     void setClock(std::function<qint64()> clock);
+
+    // While held (an order is being placed) nothing is submitted: a completed scan, or Enter in the
+    // field, is kept in order (the field is emptied for the next one) and suggestions cannot be
+    // chosen. Once released, the kept codes are submitted one by one, each as soon as the screen is
+    // on top again (no dialog above it, the workspace shown).
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+    const QStringList &heldCodes() const { return m_heldCodes; }
 
 signals:
     // Enter in the field, or a completed scan.
@@ -58,6 +68,9 @@ private:
     void refreshSuggestions();
     void onSuggestionClicked(QListWidgetItem *item);
     void retranslate();
+    // Submits `text`, or keeps it while held.
+    void submit(const QString &text);
+    void submitHeldCodes();
 
     QLineEdit *m_input;
     QListWidget *m_suggestions;
@@ -65,6 +78,9 @@ private:
     MenuState m_state;
     BarcodeWedgeBuffer m_buffer;
     QTimer m_flushTimer;
+    QTimer m_heldTimer; // submits the kept codes once released
+    QStringList m_heldCodes;
+    bool m_held = false;
     bool m_ownedText = false;
     std::function<qint64()> m_clock;
 };

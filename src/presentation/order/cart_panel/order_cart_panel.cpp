@@ -65,9 +65,14 @@ OrderCartPanel::OrderCartPanel(MenuCubit &cubit, AuthSessionHolder &session, QWi
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setStyleSheet(QString(QStringLiteral("QToolButton { background: %1; color: white; border: none; border-radius: 20px; }"
-                                                  "QToolButton:hover { background: %2; }"))
-                               .arg(AppColors::css(AppColors::error), AppColors::css(AppColors::errorStrong)));
-    connect(m_clear, &QToolButton::clicked, this, [this] { m_cubit.clearCart(); });
+                                                  "QToolButton:hover { background: %2; }"
+                                                  "QToolButton:disabled { background: %3; }"))
+                               .arg(AppColors::css(AppColors::error), AppColors::css(AppColors::errorStrong),
+                                    AppColors::css(AppColors::withOpacity(AppColors::error, 0.45))));
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        if (!m_cartLocked)
+            m_cubit.clearCart();
+    });
 
     auto *headerText = new QVBoxLayout;
     headerText->setSpacing(2);
@@ -79,6 +84,8 @@ OrderCartPanel::OrderCartPanel(MenuCubit &cubit, AuthSessionHolder &session, QWi
 
     connect(m_search, &CartProductSearchField::submitted, this, &OrderCartPanel::submitSearch);
     connect(m_search, &CartProductSearchField::suggestionChosen, this, [this](const MenuProductEntity &product) {
+        if (m_cartLocked)
+            return;
         emit addProductRequested(product);
         m_search->clearAndFocus();
     });
@@ -98,10 +105,16 @@ OrderCartPanel::OrderCartPanel(MenuCubit &cubit, AuthSessionHolder &session, QWi
     m_linesArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_linesArea->viewport()->setAutoFillBackground(false);
 
-    connect(m_hold, &QPushButton::clicked, this, &OrderCartPanel::holdRequested);
-    connect(m_save, &QPushButton::clicked, this, &OrderCartPanel::saveRequested);
+    connect(m_hold, &QPushButton::clicked, this, [this] {
+        if (!m_cartLocked)
+            emit holdRequested();
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_cartLocked)
+            emit saveRequested();
+    });
     connect(m_discount, &QPushButton::clicked, this, [this] {
-        if (m_canDiscount)
+        if (m_canDiscount && !m_cartLocked)
             emit discountRequested();
     });
     // The drawer has no action yet; the button looks and feels like the others.
@@ -169,6 +182,19 @@ void OrderCartPanel::setState(const MenuState &state)
     if (totalsChanged)
         refreshTotals();
     m_search->setSuggestionSource(state);
+    setCartLocked(state.isPlacingOrder);
+}
+
+void OrderCartPanel::setCartLocked(bool locked)
+{
+    m_cartLocked = locked;
+    m_clear->setEnabled(!locked);
+    // The lines stay readable and scroll; their buttons and taps are off.
+    m_linesArea->widget()->setEnabled(!locked);
+    m_hold->setEnabled(!locked);
+    m_save->setEnabled(!locked);
+    m_discount->setEnabled(m_canDiscount && !locked);
+    m_search->setHeld(locked);
 }
 
 void OrderCartPanel::setBusyForPlacing(bool busy)
@@ -181,7 +207,7 @@ void OrderCartPanel::refreshPermissions()
 {
     m_canOverridePrice = m_session.hasPermission(Permissions::overridePrice);
     m_canDiscount = m_session.hasAnyPermission();
-    m_discount->setEnabled(m_canDiscount);
+    m_discount->setEnabled(m_canDiscount && !m_cartLocked);
 }
 
 void OrderCartPanel::rebuildLines()
@@ -191,11 +217,26 @@ void OrderCartPanel::rebuildLines()
     while (m_tiles.size() < cart.size()) {
         auto *tile = new CartLineTile;
         tile->setThumbnailSide(side);
-        connect(tile, &CartLineTile::incrementRequested, this, [this](const CartLineEntity &line) { m_cubit.increment(line); });
-        connect(tile, &CartLineTile::decrementRequested, this, [this](const CartLineEntity &line) { m_cubit.decrement(line); });
-        connect(tile, &CartLineTile::removeRequested, this, [this](const CartLineEntity &line) { m_cubit.remove(line); });
-        connect(tile, &CartLineTile::editRequested, this, &OrderCartPanel::editLineRequested);
-        connect(tile, &CartLineTile::overridePriceRequested, this, &OrderCartPanel::overridePriceRequested);
+        connect(tile, &CartLineTile::incrementRequested, this, [this](const CartLineEntity &line) {
+            if (!m_cartLocked)
+                m_cubit.increment(line);
+        });
+        connect(tile, &CartLineTile::decrementRequested, this, [this](const CartLineEntity &line) {
+            if (!m_cartLocked)
+                m_cubit.decrement(line);
+        });
+        connect(tile, &CartLineTile::removeRequested, this, [this](const CartLineEntity &line) {
+            if (!m_cartLocked)
+                m_cubit.remove(line);
+        });
+        connect(tile, &CartLineTile::editRequested, this, [this](const CartLineEntity &line) {
+            if (!m_cartLocked)
+                emit editLineRequested(line);
+        });
+        connect(tile, &CartLineTile::overridePriceRequested, this, [this](const CartLineEntity &line) {
+            if (!m_cartLocked)
+                emit overridePriceRequested(line);
+        });
         // Before the stretch that keeps the lines at the top.
         m_linesLayout->insertWidget(static_cast<int>(m_tiles.size()), tile);
         tile->show(); // a layout shows new widgets only later, from the event loop

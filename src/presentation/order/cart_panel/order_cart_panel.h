@@ -40,6 +40,10 @@ public:
     // Cheap when the cart is unchanged; leaves the search field's text and focus alone.
     void setState(const MenuState &state);
     void setBusyForPlacing(bool busy);
+    // True while the state says an order is being placed: the cart is frozen. Every control that
+    // edits it, parks it or places it is disabled, and the scanner field keeps what arrives meanwhile
+    // and submits it once placing ends.
+    bool isCartLocked() const { return m_cartLocked; }
 
     // The focus target of F2.
     QLineEdit *searchField() const;
@@ -67,6 +71,7 @@ private:
     void rebuildLines();
     void refreshTotals();
     void refreshPermissions();
+    void setCartLocked(bool locked);
     int thumbnailSide() const;
     void retranslate();
 
@@ -77,6 +82,7 @@ private:
     bool m_hasState = false;
     bool m_canOverridePrice = false;
     bool m_canDiscount = false;
+    bool m_cartLocked = false;
 
     QLabel *m_title;
     QLabel *m_subtitle;

@@ -123,9 +123,15 @@ void OrderMenuPanel::buildUi()
     m_grid = new MenuProductGrid(this);
     root->addWidget(m_grid, 1);
 
-    connect(m_channels, &PaymentDropdown::channelChosen, this, [this](int id) { m_cubit.selectChannel(id); });
+    connect(m_channels, &PaymentDropdown::channelChosen, this, [this](int id) {
+        if (!m_cartLocked)
+            m_cubit.selectChannel(id);
+    });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_cubit.setMenuQuery(text); });
-    connect(m_miscChip, &MenuChip::clicked, this, &OrderMenuPanel::miscItemRequested);
+    connect(m_miscChip, &MenuChip::clicked, this, [this] {
+        if (!m_cartLocked)
+            emit miscItemRequested();
+    });
     connect(m_favoritesChip, &MenuChip::clicked, this, [this] { m_cubit.toggleFavoritesOnly(); });
     connect(m_languageChip, &MenuChip::clicked, this, [this] {
         if (m_locale)
@@ -138,6 +144,8 @@ void OrderMenuPanel::buildUi()
             [this](const MenuCategoryEntity &category) { m_cubit.onCategoryTap(category); });
     connect(m_editFavorites, &QPushButton::clicked, this, &OrderMenuPanel::editFavoritesRequested);
     connect(m_grid, &MenuProductGrid::productActivated, this, [this](int row) {
+        if (m_cartLocked)
+            return;
         // A copy: the handler may change the state and with it the grid's list.
         const MenuProductEntity product = m_grid->productModel()->productAt(row);
         emit productTapped(product);
@@ -207,7 +215,12 @@ void OrderMenuPanel::setState(const MenuState &state)
     m_favoritesChip->setIconName(state.favoritesOnly ? QStringLiteral("favorite") : QStringLiteral("favorite_border"));
 
     m_channels->setChannels(m_session.activeChannels(), state.selectedChannelId);
-    if (m_search->text() != state.menuQuery) {
+    m_cartLocked = state.isPlacingOrder;
+    m_channels->setLocked(m_cartLocked);
+    m_miscChip->setEnabled(!m_cartLocked);
+    // The field keeps what the cashier typed, spaces included; the query is its trimmed form. Only a
+    // query that is not this text's (one set from elsewhere) replaces the text.
+    if (m_search->text().trimmed() != state.menuQuery.trimmed()) {
         const QSignalBlocker blocker(m_search);
         m_search->setText(state.menuQuery);
     }

@@ -43,6 +43,10 @@ public:
     CategoryBreadcrumbBar *breadcrumbBar() const { return m_breadcrumbs; }
     // How many times the grid's products were replaced.
     int gridRebuildCount() const { return m_gridRebuilds; }
+    // True while the state says an order is being placed: product taps, the miscellaneous item chip
+    // and the channel choice (each an edit of the cart being placed) do nothing; browsing, searching,
+    // favourites and the language stay.
+    bool isCartLocked() const { return m_cartLocked; }
 
 signals:
     void productTapped(const MenuProductEntity &product);
@@ -79,4 +83,5 @@ private:
     QString m_shownLanguage;
     QString m_miscName;
     int m_gridRebuilds = 0;
+    bool m_cartLocked = false;
 };

@@ -17,7 +17,7 @@ PaymentDropdown::PaymentDropdown(QWidget *parent) : QComboBox(parent)
     setEnabled(false);
     retranslate();
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_channels.size())
+        if (!m_locked && index >= 0 && index < m_channels.size())
             emit channelChosen(m_channels.at(index).id);
     });
 }
@@ -39,7 +39,15 @@ void PaymentDropdown::setChannels(const QList<ChannelEntity> &channels, std::opt
         }
     }
     setCurrentIndex(selected);
-    setEnabled(!m_channels.isEmpty());
+    setEnabled(!m_channels.isEmpty() && !m_locked);
+}
+
+void PaymentDropdown::setLocked(bool locked)
+{
+    m_locked = locked;
+    if (locked)
+        hidePopup();
+    setEnabled(!m_channels.isEmpty() && !m_locked);
 }
 
 void PaymentDropdown::retranslate()

@@ -17,6 +17,9 @@ public:
 
     void setChannels(const QList<ChannelEntity> &channels, std::optional<int> selectedId);
     const QList<ChannelEntity> &channels() const { return m_channels; }
+    // Locked while an order is being placed (a new channel would reprice the cart being placed).
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
 
 signals:
     // Only for a choice the cashier made.
@@ -29,4 +32,5 @@ private:
     void retranslate();
 
     QList<ChannelEntity> m_channels;
+    bool m_locked = false;
 };
