@@ -90,7 +90,7 @@ order() { # order KEY PRODUCT_ID
   printf '"total_after_tax":6.38}],"payment":{"method":"Cash","payment_method_id":1,"amount":6.38},'
   printf '"placed_at":"2026-03-01T10:00:00.000Z"}'
 }
-call POST /orders/bulk "{\"orders\":[$(order answers-recorder-order-1 3),$(order answers-recorder-order-2 999999)]}" \
+call POST /orders/bulk "{\"orders\":[$(order answers-recorder-order-1 4),$(order answers-recorder-order-2 999999)]}" \
   | save orders_bulk.json
 
 # 2. A backend that requires an update: every answer carries the announcement.

@@ -38,6 +38,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,7 +51,12 @@ using Response = test::HttpFixtureServer::Response;
 
 namespace {
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer pass builds without optimisation: reading JSON is some twenty times slower there.
+constexpr int mutationsPerReader = 1000;
+#else
 constexpr int mutationsPerReader = 2000;
+#endif
 // Every this many mutations the same bytes also go through the real endpoint over loopback HTTP.
 constexpr int httpEvery = 100;
 // One input taking longer than this is a hang (generous: sanitizer builds are slow).
@@ -105,11 +111,8 @@ public:
         struct sigaction action{};
         action.sa_handler = onFatalSignal;
         action.sa_flags = SA_ONSTACK;
-        sigaction(SIGABRT, &action, nullptr);
-#ifndef __SANITIZE_ADDRESS__
-        sigaction(SIGSEGV, &action, nullptr);
-        sigaction(SIGBUS, &action, nullptr);
-#endif
+        for (const int signal : handledSignals)
+            sigaction(signal, &action, &m_previous[signal]);
         m_watchdog = std::thread([this] {
             while (!m_stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -126,6 +129,8 @@ public:
         m_stop = true;
         m_watchdog.join();
         caseStartedMs = 0;
+        for (const int signal : handledSignals)
+            sigaction(signal, &m_previous[signal], nullptr);
     }
 
     static void begin(const char *reader, std::uint32_t seed)
@@ -138,6 +143,12 @@ public:
     static void end() { caseStartedMs = 0; }
 
 private:
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr int handledSignals[] = {SIGABRT};
+#else
+    static constexpr int handledSignals[] = {SIGABRT, SIGSEGV, SIGBUS};
+#endif
+    struct sigaction m_previous[NSIG]{};
     std::atomic<bool> m_stop{false};
     std::thread m_watchdog;
 };
@@ -220,6 +231,18 @@ struct AnswerReader
     QByteArray method{};
     QByteArray route{};
     std::function<void(Client &)> readOverHttp{};
+    // When set, the first answer is damaged only once in this many mutations (a large answer).
+    int firstAnswerOnceIn = 0;
+
+    const char *answerFor(int mutation) const
+    {
+        const auto count = static_cast<int>(answers.size());
+        if (firstAnswerOnceIn == 0)
+            return answers[static_cast<std::size_t>(mutation % count)];
+        if (mutation % firstAnswerOnceIn == 0)
+            return answers.front();
+        return answers[static_cast<std::size_t>(1 + mutation % (count - 1))];
+    }
 };
 
 void readSync(Client &client, const QByteArray &body)
@@ -287,17 +310,16 @@ const std::vector<AnswerReader> &readers()
         },
         {
             "catalog sync",
-            // Mostly the small answer of a few changes; every tenth mutation damages the full copy.
-            {"sync_catalog_full.json", "sync_catalog_changes.json", "sync_catalog_changes.json",
-             "sync_catalog_changes.json", "sync_catalog_changes.json", "sync_catalog_changes.json",
-             "sync_catalog_changes.json", "sync_catalog_changes.json", "sync_catalog_changes.json",
-             "sync_catalog_changes.json"},
+            // Mostly the small answer of a few changes (every shape the full copy has); one mutation
+            // in forty damages the full copy, which is slow to read under the sanitizers.
+            {"sync_catalog_full.json", "sync_catalog_changes.json"},
             readSync,
             "POST", "/api/v1/sync/catalog",
             [](Client &c) {
                 const auto response = test::await(c.env.provider->syncApi().syncCatalog(SyncCatalogRequest{}));
                 response.requireData();
             },
+            40,
         },
         {
             "bulk orders",
@@ -464,13 +486,15 @@ TEST(AnswerMutationTest, RecordedAnswersReadAsTheirValues)
 }
 
 // A 200 KB answer nested 100,000 levels deep used to overflow the stack wherever the JSON library
-// recurses: writing a value's text (a permission, a role, the announced version, a catalog price),
-// copying a value (a deleted id) and writing out what the catalog stream leaves behind.
+// recurses: decoding an object whose deep member has later siblings (the members are copied when
+// the object grows), writing a value's text (a permission, a role, the announced version, a catalog
+// price), copying a value (a deleted id) and writing out what the catalog stream leaves behind.
 TEST(AnswerMutationTest, AnswersNestedTooDeepAreRefusedWhole)
 {
     Client client;
     const QByteArray deep = nested(100'000);
     const std::pair<const char *, QByteArray> cases[] = {
+        {"envelope", R"({"success":true,"data":{"deep":@,"a":1,"b":2,"c":3,"d":4,"e":5}})"},
         {"permissions", R"({"success":true,"data":{"permissions":[@]}})"},
         {"login", R"({"success":true,"data":{"user":{"roles":[@]}}})"},
         {"envelope", R"({"success":true,"update":{"latestVersion":@}})"},
@@ -486,6 +510,9 @@ TEST(AnswerMutationTest, AnswersNestedTooDeepAreRefusedWhole)
         EXPECT_EQ(verdict.unexpected, std::string()) << name << ": " << answer.constData();
         EXPECT_STREQ(outcomeName(verdict.outcome), "DecodingException") << name << ": " << answer.constData();
     }
+    // An error body that deep is no JSON to take a message from: its text is the message.
+    const QByteArray refusal = R"({"deep":)" + deep + R"(,"a":1,"b":2,"c":3,"d":4,"message":"Refused"})";
+    EXPECT_EQ(ApiResponseMessageParser::extractMessage(QString::fromLatin1(refusal)), QString::fromLatin1(refusal));
 
     // Up to the limit, counting the answer's own levels, values still read.
     const auto permissions = [&client](int depth) {
@@ -509,10 +536,10 @@ TEST(AnswerMutationTest, EveryMutatedAnswerEndsInAValueOrAHandledFailure)
     const auto &all = readers();
     for (std::size_t r = 0; r < all.size(); ++r) {
         const AnswerReader &reader = all[r];
-        std::vector<Json> answers;
+        std::map<std::string, Json> answers;
         for (const char *name : reader.answers) {
             const QByteArray text = recorded(name);
-            answers.push_back(Json::parse(text.constBegin(), text.constEnd()));
+            answers[name] = Json::parse(text.constBegin(), text.constEnd());
         }
         int values = 0;
         int failures = 0;
@@ -521,7 +548,7 @@ TEST(AnswerMutationTest, EveryMutatedAnswerEndsInAValueOrAHandledFailure)
         for (int i = 0; i < mutationsPerReader; ++i) {
             const std::uint32_t seed = seedOf(r, i);
             CaseGuard::begin(reader.name, seed);
-            const QByteArray body = AnswerMutator(seed).mutate(answers[static_cast<std::size_t>(i) % answers.size()]);
+            const QByteArray body = AnswerMutator(seed).mutate(answers.at(reader.answerFor(i)));
             const Verdict verdict = judge([&] { reader.read(client, body); });
             if (!verdict.unexpected.empty()) {
                 // Only the first few: one fault tends to show up in many inputs.

@@ -7,7 +7,13 @@ std::optional<QString> ApiResponseMessageParser::extractMessage(const QString &b
     const QString trimmed = body.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const Json decoded = Json::parse(trimmed.toStdString(), nullptr, false);
+    Json decoded;
+    try {
+        // The shared reader refuses bodies nested deep enough to overflow the stack.
+        decoded = JsonRead::parse(trimmed.toUtf8());
+    } catch (const DecodingException &) {
+        return trimmed;
+    }
     if (decoded.is_object()) {
         const Json &message = JsonRead::at(decoded, "message");
         if (message.is_string()) {
