@@ -72,7 +72,7 @@ QByteArray recorded(const char *name)
 
 // ---- What is running, for a crash or a hang that takes the process down with it ----
 
-char currentCase[256] = "no input yet";
+char currentCase[256] = "\nanswer mutation test: died before the first input\n";
 std::atomic<std::int64_t> caseStartedMs{0};
 
 std::int64_t nowMs()
@@ -83,10 +83,7 @@ std::int64_t nowMs()
 
 void writeCurrentCase()
 {
-    const char prefix[] = "\nanswer mutation test: died on ";
-    [[maybe_unused]] auto written = ::write(STDERR_FILENO, prefix, sizeof prefix - 1);
-    written = ::write(STDERR_FILENO, currentCase, std::strlen(currentCase));
-    written = ::write(STDERR_FILENO, "\n", 1);
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, currentCase, std::strlen(currentCase));
 }
 
 extern "C" void onFatalSignal(int signal)
@@ -117,10 +114,8 @@ public:
             while (!m_stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 const std::int64_t started = caseStartedMs;
-                if (started != 0 && nowMs() - started > std::chrono::milliseconds(hangLimit).count()) {
-                    writeCurrentCase();
-                    std::abort();
-                }
+                if (started != 0 && nowMs() - started > std::chrono::milliseconds(hangLimit).count())
+                    std::abort(); // the abort handler names the input
             }
         });
     }
@@ -135,9 +130,10 @@ public:
 
     static void begin(const char *reader, std::uint32_t seed)
     {
-        std::snprintf(currentCase, sizeof currentCase, "reader \"%s\", seed %u", reader, seed);
+        std::snprintf(currentCase, sizeof currentCase, "\nanswer mutation test: died on reader \"%s\", seed %u\n",
+                      reader, seed);
         if (qEnvironmentVariableIsSet("VANTRO_TRACE_MUTATIONS"))
-            std::fprintf(stderr, "%s\n", currentCase);
+            std::fputs(currentCase, stderr);
         caseStartedMs = nowMs();
     }
     static void end() { caseStartedMs = 0; }

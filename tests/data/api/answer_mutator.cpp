@@ -239,8 +239,9 @@ Json AnswerMutator::rawText(std::string raw)
 
 std::string AnswerMutator::deepValue()
 {
-    // Half within what the client decodes, half a few thousand levels deep.
-    const std::size_t depth = chance(50) ? 20 + below(480) : 1000 + below(maxNesting - 999);
+    // Mostly within what the client decodes or a few thousand levels deep; now and then deep enough
+    // to overflow a stack anywhere the JSON library recurses.
+    const std::size_t depth = chance(10) ? 100'000 : chance(50) ? 20 + below(480) : 1000 + below(maxNesting - 999);
     const bool objects = chance(50);
     std::string text;
     text.reserve(depth * 6 + 8);

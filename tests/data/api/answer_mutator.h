@@ -24,7 +24,7 @@ public:
     // The same, from the answer already decoded (large answers are decoded once, not per mutation).
     QByteArray mutate(Json tree);
 
-    // Nesting of the deepest values the mutator builds.
+    // Nesting of the deep values the mutator builds, besides an occasional 100,000 levels.
     static constexpr int maxNesting = 4000;
 
 private:
