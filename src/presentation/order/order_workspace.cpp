@@ -4,6 +4,8 @@
 #include "core/di/service_registry.h"
 #include "core/localization/app_language.h"
 #include "core/localization/locale_cubit.h"
+#include "core/logging/failure_log.h"
+#include "core/logging/log_categories.h"
 #include "core/localization/s.h"
 #include "core/network/api_failure_message.h"
 #include "core/session/auth_session_holder.h"
@@ -374,6 +376,7 @@ QCoro::Task<std::optional<PaymentMethodEntity>> OrderWorkspace::pickPaymentMetho
                 methods = session.activePaymentMethods();
             }
         } catch (...) {
+            logFailure(lcOrders, "Loading the payment methods", std::current_exception());
             methods.clear();
         }
         if (!self)
@@ -459,6 +462,7 @@ QCoro::Task<void> OrderWorkspace::placeOrder()
             try {
                 printed = co_await m_services.print(std::move(job));
             } catch (...) {
+                logFailure(lcPrinting, "Printing the order", std::current_exception());
                 printed = false;
             }
             if (!self)
