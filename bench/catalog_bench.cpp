@@ -12,6 +12,7 @@
 #include "bench_task.h"
 
 #include "catalog_generator.h"
+#include "sync_answer.h"
 
 #include "core/network/connection_checker.h"
 #include "data/core/api/api_client_provider.h"
@@ -19,9 +20,7 @@
 #include "core/config/app_version.h"
 #include "core/localization/app_language.h"
 #include "data/core/database/app_database.h"
-#include "data/core/dto/base_api_response.h"
 #include "data/core/dto/sync_background.h"
-#include "data/core/dto/sync_catalog_stream_decoder.h"
 #include "data/datasources/api_menu_remote_data_source.h"
 #include "data/datasources/sqlite_menu_local_data_source.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"
@@ -242,20 +241,6 @@ const Sample &sample(bool withFloorRows)
 
 // ---- the measured paths ----------------------------------------------------------------------
 
-// What SyncApi does with an answer body, without the HTTP round trip.
-SyncCatalogData decodeAnswer(QByteArray body)
-{
-    SyncCatalogStream stream = SyncCatalogStreamDecoder::decode(std::move(body));
-    if (stream.failure)
-        std::rethrow_exception(stream.failure);
-    BaseApiResponse<SyncCatalogData> envelope =
-        readEnvelope(JsonRead::parse(stream.remainder)).mapData(&SyncCatalogData::fromJson);
-    SyncCatalogData data = std::move(*envelope.data);
-    data.products.created = std::move(stream.created);
-    data.products.updated = std::move(stream.updated);
-    return data;
-}
-
 void insertFloor(const QString &filePath, const FloorRows &rows)
 {
     sqlite3 *db = nullptr;
@@ -389,7 +374,7 @@ const QString &filledFolder()
         SqliteSettingsLocalDataSource settings(database);
         SqliteMenuLocalDataSource store(database, settings, QString());
         // Its own answer text, gone once written: the load figures must not count it.
-        awaitTask(store.applySync(decodeAnswer(generateSyncAnswer(generateCatalog()))));
+        awaitTask(store.applySync(decodeSyncAnswer(generateSyncAnswer(generateCatalog()))));
         filled = true;
     }
     static const QString path = dir.path();
@@ -418,7 +403,7 @@ void BM_CatalogSync(benchmark::State &state)
         const qint64 cpuBefore = threadCpuNs();
         QElapsedTimer clock;
         clock.start();
-        SyncCatalogData data = decodeAnswer(s.answer);
+        SyncCatalogData data = decodeSyncAnswer(s.answer);
         const qint64 decoded = clock.nsecsElapsed();
         awaitTask(store.applySync(std::move(data)));
         const qint64 applied = clock.nsecsElapsed();
@@ -509,7 +494,7 @@ void BM_CatalogSyncPeakMemory(benchmark::State &state)
         awaitTask(database.open());
         resetHighWater();
         const long before = highWaterKb();
-        awaitTask(store.applySync(decodeAnswer(s.answer)));
+        awaitTask(store.applySync(decodeSyncAnswer(s.answer)));
         state.counters["start_MB"] = megabytes(before);
         state.counters["peak_MB"] = megabytes(highWaterKb());
         state.counters["maxrss_MB"] = megabytes(maxRssKb());

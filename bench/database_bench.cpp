@@ -7,11 +7,10 @@
 // makes every fsync free and the journal comparison meaningless.
 #include "bench_task.h"
 #include "catalog_generator.h"
+#include "sync_answer.h"
 
 #include "data/core/database/app_database.h"
-#include "data/core/dto/base_api_response.h"
 #include "data/core/dto/place_order_request.h"
-#include "data/core/dto/sync_catalog_stream_decoder.h"
 #include "data/datasources/sqlite_menu_local_data_source.h"
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"
@@ -209,19 +208,6 @@ void BM_PendingOrderWrite(benchmark::State &state)
 }
 BENCHMARK(BM_PendingOrderWrite)->Arg(rollbackJournal)->Arg(writeAheadLog)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-SyncCatalogData decodeAnswer(QByteArray body)
-{
-    SyncCatalogStream stream = SyncCatalogStreamDecoder::decode(std::move(body));
-    if (stream.failure)
-        std::rethrow_exception(stream.failure);
-    BaseApiResponse<SyncCatalogData> envelope =
-        readEnvelope(JsonRead::parse(stream.remainder)).mapData(&SyncCatalogData::fromJson);
-    SyncCatalogData data = std::move(*envelope.data);
-    data.products.created = std::move(stream.created);
-    data.products.updated = std::move(stream.updated);
-    return data;
-}
-
 // A full sync of the generated 20,000-product catalog over the one already stored: the store
 // empties the catalog tables and writes them again in one transaction. Decoding is not timed.
 void BM_CatalogSyncApply(benchmark::State &state)
@@ -232,10 +218,10 @@ void BM_CatalogSyncApply(benchmark::State &state)
     openWithJournal(database, state.range(0));
     SqliteSettingsLocalDataSource settings(database);
     SqliteMenuLocalDataSource store(database, settings, QString());
-    awaitTask(store.applySync(decodeAnswer(answer)));
+    awaitTask(store.applySync(decodeSyncAnswer(answer)));
     for (auto _ : state) {
         state.PauseTiming();
-        SyncCatalogData data = decodeAnswer(answer);
+        SyncCatalogData data = decodeSyncAnswer(answer);
         state.ResumeTiming();
         awaitTask(store.applySync(std::move(data)));
     }
