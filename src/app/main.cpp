@@ -1,4 +1,4 @@
-#include "core/app_shell/my_app.h"
+#include "app/my_app.h"
 #include "core/config/app_configuration.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_version.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_update/app_update_controller.h"
-#include "core/app_update/app_update_handler.h"
+#include "data/core/api/app_update_handler.h"
 #include "core/network/connection_checker.h"
 #include "data/core/api/api_client_provider.h"
 #include "data/core/api/api_request_context.h"

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 // One update announcement of the backend.
 struct AppUpdateInfo
 {
@@ -12,10 +10,6 @@ struct AppUpdateInfo
     QString latestVersion;
     QString currentVersion;
     QString downloadUrl;
-
-    // Reads camelCase keys, falling back to snake_case ones. Never throws: odd types read as false
-    // or as their text.
-    static AppUpdateInfo fromJson(const nlohmann::ordered_json &object);
 
     // The same announcement: same latest version and same download address.
     bool isSameAnnouncement(const AppUpdateInfo &other) const

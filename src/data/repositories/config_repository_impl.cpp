@@ -1,6 +1,6 @@
 #include "data/repositories/config_repository_impl.h"
 
-#include "core/app_update/app_update_handler.h"
+#include "data/core/api/app_update_handler.h"
 
 QCoro::Task<ConfigEntity> ConfigRepositoryImpl::getSysConfig()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRgb>
+#include <QtGlobal>
 
 // Tile colour of a category's products: one of eight fixed colours, picked by the id.
-QRgb categoryColorFromId(int categoryId);
+quint32 categoryColorFromId(int categoryId);

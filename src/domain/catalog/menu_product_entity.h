@@ -5,7 +5,7 @@
 #include "domain/catalog/product_variant_entity.h"
 
 #include <QList>
-#include <QRgb>
+#include <QtGlobal>
 #include <QString>
 
 #include <optional>
@@ -22,7 +22,7 @@ struct MenuProductEntity
     int categoryId = 0;
     QString categoryLabelAr{};
     QString categoryLabelEn{};
-    QRgb color = 0;
+    quint32 color = 0; // 0xAARRGGBB, as QRgb
     double price = 0.0;
     QString imageUrl{};
     std::optional<QString> sku{};

@@ -1,17 +1,10 @@
 #include "presentation/home/home_screen.h"
 
-#include "core/app_shell/no_internet_handler.h"
 #include "core/config/app_settings.h"
 #include "core/config/app_version.h"
-#include "core/di/service_registry.h"
-#include "core/localization/locale_cubit.h"
 #include "core/localization/s.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
-#include "core/no_internet/no_internet_controller.h"
-#include "core/pending_orders/pending_orders_sync_controller.h"
-#include "core/routing/app_navigator.h"
-#include "core/routing/app_routes.h"
 #include "core/session/auth_session_holder.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -21,20 +14,11 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/pos_key_scope.h"
 #include "core/widgets/status_popup.h"
-#include "domain/repositories/auth_repository.h"
-#include "domain/repositories/held_orders_repository.h"
-#include "domain/repositories/menu_repository.h"
-#include "domain/repositories/orders_repository.h"
 #include "presentation/auth/auth_logout_handler.h"
 #include "presentation/auth/widget_auth_logout_ui.h"
-#include "presentation/held_orders/held_orders_panel.h"
-#include "presentation/home/feature_page.h"
 #include "presentation/home/order_sidebar.h"
 #include "presentation/order/menu_cubit.h"
 #include "presentation/order/order_workspace.h"
-#include "presentation/support/commands_panel.h"
-#include "presentation/support/support_links.h"
-#include "presentation/support/support_panel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -44,20 +28,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
-    : QWidget(parent), m_services(services), m_session(services.ref<AuthSessionHolder>())
+HomeScreen::HomeScreen(HomeScreenDeps deps, QWidget *parent)
+    : QWidget(parent), m_deps(std::move(deps)), m_session(m_deps.session), m_cubit(m_deps.menu)
 {
     setObjectName(QStringLiteral("homeScreen"));
-
-    MenuCubitContext context;
-    context.session = &m_session;
-    context.connectivity = services.contains<NoInternetController>() ? services.get<NoInternetController>().get() : nullptr;
-    context.pendingSync = services.contains<PendingOrdersSyncController>()
-                              ? services.get<PendingOrdersSyncController>().get()
-                              : nullptr;
-    m_cubit = new MenuCubit(services.ref<HeldOrdersRepository>(), services.ref<OrdersRepository>(),
-                            services.ref<MenuRepository>(), context, this);
-    m_workspaceServices = OrderWorkspaceServices::fromRegistry(services);
+    m_cubit->setParent(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +76,7 @@ HomeScreen::HomeScreen(ServiceRegistry &services, QWidget *parent)
     m_featureArea->setObjectName(QStringLiteral("homeFeatureArea"));
     auto *featureLayout = new QGridLayout(m_featureArea);
     featureLayout->setContentsMargins(0, 0, 0, 0);
-    m_workspace = new OrderWorkspace(*m_cubit, *m_workspaceServices, m_featureArea);
+    m_workspace = new OrderWorkspace(*m_cubit, m_deps.workspace, m_featureArea);
     featureLayout->addWidget(m_workspace, 0, 0);
     mainLayout->addWidget(m_featureArea, 1);
     m_statusStack->addWidget(m_main);
@@ -164,8 +139,8 @@ void HomeScreen::relayout()
     const int padding = static_cast<int>(m_layout.outerPadding());
     m_main->layout()->setContentsMargins(padding, padding, padding, padding);
     m_workspace->setOrderLayout(m_layout);
-    if (auto *held = qobject_cast<HeldOrdersPanel *>(m_panel.data()))
-        held->setOrderLayout(m_layout);
+    if (m_panel && m_panelHooks.setOrderLayout)
+        m_panelHooks.setOrderLayout(m_layout);
     refreshSidebar();
     rebindKeys();
 }
@@ -177,7 +152,7 @@ void HomeScreen::refreshSidebar()
     model.layout = m_layout;
     const auto &login = m_session.login();
     model.userName = login && !login->user.name.isEmpty() ? login->user.name : QStringLiteral("User");
-    model.avatarUrl = m_services.contains<AppSettings>() ? m_services.ref<AppSettings>().avatarUrl : QString();
+    model.avatarUrl = m_deps.settings.avatarUrl;
     QString branch;
     if (const auto &selected = m_session.branch(); selected && !selected->name.trimmed().isEmpty())
         branch = selected->name;
@@ -225,44 +200,6 @@ void HomeScreen::selectDestination(HomeDestination destination)
     refreshSidebar();
 }
 
-namespace {
-
-std::optional<StoredOrderKind> parkedKindOf(std::optional<HomeDestination> destination)
-{
-    if (destination == HomeDestination::held)
-        return StoredOrderKind::saved;
-    if (destination == HomeDestination::onHold)
-        return StoredOrderKind::onHold;
-    return std::nullopt;
-}
-
-} // namespace
-
-QWidget *HomeScreen::createPanel(HomeDestination destination)
-{
-    QPointer<HomeScreen> self(this);
-    const auto goToOrder = [self] {
-        if (self)
-            self->selectDestination(HomeDestination::order);
-    };
-    if (const std::optional<StoredOrderKind> kind = parkedKindOf(destination)) {
-        auto *panel = new HeldOrdersPanel(*m_cubit, *kind, goToOrder);
-        panel->setOrderLayout(m_layout);
-        return panel;
-    }
-    switch (destination) {
-    case HomeDestination::support:
-        return new SupportPanel(SupportLinks::fromSettings(
-            m_services.contains<AppSettings>() ? m_services.ref<AppSettings>() : AppSettings{}));
-    case HomeDestination::commands: return new CommandsPanel;
-    default: break;
-    }
-    // Destinations whose panels come later show their title on a plain card.
-    auto *page = new FeaturePage([destination] { return homeDestinationTitle(destination); });
-    page->setObjectName(QStringLiteral("homePanel%1").arg(static_cast<int>(destination)));
-    return page;
-}
-
 void HomeScreen::showPanel()
 {
     const bool order = m_destination == HomeDestination::order;
@@ -273,14 +210,19 @@ void HomeScreen::showPanel()
         m_panelDestination.reset();
         return;
     }
-    // The two parked-order destinations share one panel, which only changes its kind.
-    if (auto *held = qobject_cast<HeldOrdersPanel *>(m_panel.data()); held && parkedKindOf(m_destination)) {
-        held->setKind(*parkedKindOf(m_destination));
+    // A panel may show the next destination itself (the two parked-order lists share one).
+    if (m_panel && m_panelHooks.takeOver && m_panelHooks.takeOver(m_destination)) {
         m_panelDestination = m_destination;
         return;
     }
     delete m_panel;
-    QWidget *panel = createPanel(m_destination);
+    QPointer<HomeScreen> self(this);
+    const auto goToOrder = [self] {
+        if (self)
+            self->selectDestination(HomeDestination::order);
+    };
+    m_panelHooks = m_deps.panels.create(m_destination, HomePanelContext{*m_cubit, m_layout, goToOrder});
+    QWidget *panel = m_panelHooks.widget;
     static_cast<QGridLayout *>(m_featureArea->layout())->addWidget(panel, 0, 0);
     panel->show();
     m_panel = panel;
@@ -335,6 +277,5 @@ void HomeScreen::logout()
         if (self)
             self->m_logoutRunning = false;
     };
-    auto handler = std::make_shared<AuthLogoutHandler>(m_services.ref<AuthRepository>(), m_session);
-    run(self, handler, QPointer<AuthLogoutUi>(m_logoutUi));
+    run(self, m_deps.logout, QPointer<AuthLogoutUi>(m_logoutUi));
 }

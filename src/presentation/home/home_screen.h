@@ -1,7 +1,9 @@
 #pragma once
 
 #include "presentation/home/home_destination.h"
+#include "presentation/home/home_panels.h"
 #include "presentation/order/order_layout.h"
+#include "presentation/order/order_workspace.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,20 +12,28 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
+class AuthLogoutHandler;
 class AuthSessionHolder;
 class AuthLogoutUi;
-class AuthRepository;
-class FeaturePage;
-class LocaleCubit;
 class MenuCubit;
 class OrderSidebar;
-class OrderWorkspace;
-class OrderWorkspaceServices;
 class PosKeyScope;
 class QLabel;
 class QStackedWidget;
-class ServiceRegistry;
 struct MenuState;
+
+// What the home screen is built with, by the composition root. The controller becomes the screen's
+// child; the rest outlives it.
+struct HomeScreenDeps
+{
+    MenuCubit *menu;
+    AuthSessionHolder &session;
+    const AppSettings &settings;
+    OrderWorkspaceServices workspace;
+    const HomePanels &panels;
+    std::shared_ptr<AuthLogoutHandler> logout;
+};
 
 // A live call-center event as the home screen announces it.
 struct HomeCallCenterNotice
@@ -41,7 +51,7 @@ class HomeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HomeScreen(ServiceRegistry &services, QWidget *parent = nullptr);
+    explicit HomeScreen(HomeScreenDeps deps, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     MenuCubit &menuCubit() const { return *m_cubit; }
@@ -72,12 +82,10 @@ private:
     void refreshSidebar();
     void rebindKeys();
     void showPanel();
-    QWidget *createPanel(HomeDestination destination);
     void logout();
 
-    ServiceRegistry &m_services;
+    HomeScreenDeps m_deps;
     AuthSessionHolder &m_session;
-    std::unique_ptr<OrderWorkspaceServices> m_workspaceServices;
     MenuCubit *m_cubit;
     QStackedWidget *m_statusStack;
     QLabel *m_errorLabel;
@@ -86,6 +94,7 @@ private:
     QWidget *m_featureArea;
     OrderWorkspace *m_workspace;
     QPointer<QWidget> m_panel;
+    HomePanel m_panelHooks;
     std::optional<HomeDestination> m_panelDestination;
     PosKeyScope *m_keys;
     AuthLogoutUi *m_logoutUi;

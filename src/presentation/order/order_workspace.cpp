@@ -1,7 +1,6 @@
 #include "presentation/order/order_workspace.h"
 
 #include "core/app_shell/no_internet_handler.h"
-#include "core/di/service_registry.h"
 #include "core/localization/app_language.h"
 #include "core/localization/locale_cubit.h"
 #include "core/logging/failure_log.h"
@@ -13,9 +12,7 @@
 #include "core/widgets/pos_key_scope.h"
 #include "core/widgets/status_popup.h"
 #include "domain/repositories/discounts_repository.h"
-#include "domain/repositories/local_settings_repository.h"
 #include "domain/repositories/payment_methods_repository.h"
-#include "domain/repositories/printers_repository.h"
 #include "presentation/order/cart_panel/order_cart_panel.h"
 #include "presentation/order/menu_cubit.h"
 #include "presentation/order/menu_panel/order_menu_panel.h"
@@ -28,52 +25,11 @@
 #include "presentation/order/dialogs/select_favorites_dialog.h"
 #include "presentation/order/dialogs/select_payment_method_dialog.h"
 #include "presentation/order/printing/order_receipt.h"
-#include "presentation/order/printing/order_receipt_printer.h"
 #include "presentation/order/printing/placed_order_printer.h"
-#include "presentation/order/printing/qt_installed_printer_service.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-
-namespace {
-
-// The printing chain over the installed printers and the kitchen printers' network addresses.
-struct PrintingChain
-{
-    PrintingChain(LocalSettingsRepository &settings, PrintersRepository &printers, AuthSessionHolder &session)
-        : receipt(service), placed(settings, printers, session, receipt)
-    {
-    }
-
-    QtInstalledPrinterService service;
-    OrderReceiptPrinter receipt;
-    PlacedOrderPrinter placed;
-};
-
-// The task keeps the chain alive: a print still talking to a kitchen printer may outlive the screen
-// (and the services) that started it.
-QCoro::Task<bool> printWith(std::shared_ptr<PrintingChain> chain, PlacedOrderPrintJob job)
-{
-    const bool printed = co_await chain->placed.print(std::move(job));
-    co_return printed;
-}
-
-} // namespace
-
-std::unique_ptr<OrderWorkspaceServices> OrderWorkspaceServices::fromRegistry(ServiceRegistry &registry)
-{
-    auto services = std::make_unique<OrderWorkspaceServices>();
-    services->session = &registry.ref<AuthSessionHolder>();
-    services->locale = registry.contains<LocaleCubit>() ? registry.get<LocaleCubit>().get() : nullptr;
-    services->paymentMethods = &registry.ref<PaymentMethodsRepository>();
-    services->discounts = registry.get<DiscountsRepository>();
-    services->noInternet = registry.contains<NoInternetHandler>() ? registry.get<NoInternetHandler>().get() : nullptr;
-    auto chain = std::make_shared<PrintingChain>(registry.ref<LocalSettingsRepository>(),
-                                                 registry.ref<PrintersRepository>(), *services->session);
-    services->print = [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); };
-    return services;
-}
 
 OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &services, QWidget *parent)
     : QWidget(parent), m_cubit(cubit), m_services(services), m_content(new QWidget(this))

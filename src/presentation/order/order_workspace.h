@@ -22,7 +22,6 @@ class OrderCartPanel;
 class OrderMenuPanel;
 class PaymentMethodsRepository;
 class PosKeyScope;
-class ServiceRegistry;
 struct PlacedOrderPrintJob;
 
 // What the order workspace needs besides its controller. Printing is a function so that a caller
@@ -36,9 +35,6 @@ public:
     std::shared_ptr<DiscountsRepository> discounts;
     NoInternetHandler *noInternet = nullptr;
     std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print;
-
-    // The registry's services and a printing chain over the installed printers, kept alive by `print`.
-    static std::unique_ptr<OrderWorkspaceServices> fromRegistry(ServiceRegistry &services);
 };
 
 // The order-taking screen inside the home screen: the menu panel and the cart panel, the function

@@ -5,7 +5,7 @@
 #include "answer_mutator.h"
 #include "support/api_test_env.h"
 
-#include "core/app_update/app_update_handler.h"
+#include "data/core/api/app_update_handler.h"
 #include "core/network/remote_api_exception.h"
 #include "data/core/dto/bulk_place_orders_data.h"
 #include "data/core/dto/channels_data.h"

@@ -1,5 +1,5 @@
 #include "core/app_update/app_update_controller.h"
-#include "core/app_update/app_update_handler.h"
+#include "data/core/api/app_update_handler.h"
 #include "core/utils/url_launcher_helper.h"
 #include "data/core/dto/json_readers.h"
 
@@ -43,7 +43,7 @@ TEST(AppUpdateHandlerTest, FindsTheUpdateObjectInOrder)
 
 TEST(AppUpdateInfoTest, ReadsEitherKeyLoosely)
 {
-    const AppUpdateInfo snake = AppUpdateInfo::fromJson(parse(R"({"force_update":"TRUE","latest_version":3})"));
+    const AppUpdateInfo snake = AppUpdateHandler::readInfo(parse(R"({"force_update":"TRUE","latest_version":3})"));
     EXPECT_TRUE(snake.forceUpdate);
     EXPECT_EQ(snake.latestVersion, QStringLiteral("3"));
 
@@ -61,14 +61,14 @@ TEST(AppUpdateInfoTest, ReadsEitherKeyLoosely)
         {"{}", false},
     };
     for (const auto &[json, expected] : flags)
-        EXPECT_EQ(AppUpdateInfo::fromJson(parse(json)).updateAvailable, expected) << json;
+        EXPECT_EQ(AppUpdateHandler::readInfo(parse(json)).updateAvailable, expected) << json;
 
-    const AppUpdateInfo texts = AppUpdateInfo::fromJson(parse(
+    const AppUpdateInfo texts = AppUpdateHandler::readInfo(parse(
         R"({"latestVersion":null,"latest_version":"2.0","currentVersion":1.5,"downloadUrl":"","download_url":"https://x.test"})"));
     EXPECT_EQ(texts.latestVersion, QStringLiteral("2.0"));
     EXPECT_EQ(texts.currentVersion, QStringLiteral("1.5"));
     EXPECT_EQ(texts.downloadUrl, QString());
-    EXPECT_EQ(AppUpdateInfo::fromJson(parse("{}")), AppUpdateInfo{});
+    EXPECT_EQ(AppUpdateHandler::readInfo(parse("{}")), AppUpdateInfo{});
 }
 
 TEST(AppUpdateControllerTest, RequiredWinsAndStays)

@@ -1,6 +1,6 @@
 #include "auth_screens_env.h"
 
-#include "core/routing/app_pages.h"
+#include "app/app_pages.h"
 #include "core/routing/app_routes.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "ui_test_support.h"
 
 #include "core/app_shell/no_internet_handler.h"
-#include "core/di/service_registry.h"
+#include "app/service_registry.h"
 #include "core/routing/app_navigator.h"
 #include "core/utils/device_fingerprint_provider.h"
 

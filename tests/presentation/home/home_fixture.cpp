@@ -1,5 +1,9 @@
 #include "home_fixture.h"
 
+#include "app/home_route.h"
+#include "domain/repositories/auth_repository.h"
+#include "presentation/home/home_screen.h"
+
 #include "domain/repositories/discounts_repository.h"
 #include "domain/repositories/held_orders_repository.h"
 #include "domain/repositories/local_settings_repository.h"
@@ -32,6 +36,16 @@ HomeFixture::HomeFixture()
     registry.addInstance<PrintersRepository>(printers);
     registry.addInstance<LocalSettingsRepository>(localSettings);
     registry.addInstance<DiscountsRepository>(discounts);
+    registry.addInstance<AuthRepository>(auth);
+    registry.addInstance<AppSettings>(settings);
+    registry.addInstance<LocaleCubit>(locale);
+    registry.addInstance<NoInternetHandler>(noInternet);
+    panels = homeDestinationPanels(registry);
+}
+
+HomeScreen *HomeFixture::buildHome()
+{
+    return qobject_cast<HomeScreen *>(buildHomeScreen(registry, panels));
 }
 
 QByteArray HomeFixture::acceptedOrder(int orderId)

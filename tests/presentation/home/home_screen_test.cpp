@@ -26,7 +26,7 @@ namespace {
 struct ShownHome
 {
     explicit ShownHome(HomeFixture &f, QSize size = {1440, 900})
-        : home(new HomeScreen(f.registry)), window(uitest::shownWindow(home, size))
+        : home(f.buildHome()), window(uitest::shownWindow(home, size))
     {
         window->activateWindow();
         EXPECT_TRUE(test::waitUntil([&] { return home->menuCubit().state().catalog.has_value(); }));

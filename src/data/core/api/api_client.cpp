@@ -1,6 +1,6 @@
 #include "data/core/api/api_client.h"
 
-#include "core/app_update/app_update_handler.h"
+#include "data/core/api/app_update_handler.h"
 #include "data/core/api/api_request_context.h"
 #include "data/core/network/api_exception.h"
 

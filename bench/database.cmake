@@ -1,1 +1,0 @@
-vantro_add_bench(database_bench database_bench.cpp catalog_generator.cpp sync_answer.cpp)

@@ -1,1 +1,0 @@
-vantro_add_bench(domain_bench domain_bench.cpp catalog_generator.cpp)

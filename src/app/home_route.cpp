@@ -1,0 +1,122 @@
+#include "app/home_route.h"
+
+#include "app/service_registry.h"
+#include "core/app_shell/no_internet_handler.h"
+#include "core/config/app_settings.h"
+#include "core/localization/locale_cubit.h"
+#include "core/no_internet/no_internet_controller.h"
+#include "core/pending_orders/pending_orders_sync_controller.h"
+#include "core/session/auth_session_holder.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/repositories/discounts_repository.h"
+#include "domain/repositories/held_orders_repository.h"
+#include "domain/repositories/local_settings_repository.h"
+#include "domain/repositories/menu_repository.h"
+#include "domain/repositories/orders_repository.h"
+#include "domain/repositories/payment_methods_repository.h"
+#include "domain/repositories/printers_repository.h"
+#include "presentation/auth/auth_logout_handler.h"
+#include "presentation/held_orders/held_orders_panel.h"
+#include "presentation/home/home_panels.h"
+#include "presentation/home/home_screen.h"
+#include "presentation/order/menu_cubit.h"
+#include "presentation/order/printing/order_receipt_printer.h"
+#include "presentation/order/printing/placed_order_printer.h"
+#include "presentation/order/printing/qt_installed_printer_service.h"
+#include "presentation/support/commands_panel.h"
+#include "presentation/support/support_links.h"
+#include "presentation/support/support_panel.h"
+
+#include <QPointer>
+
+namespace {
+
+// The printing chain over the installed printers and the kitchen printers' network addresses.
+struct PrintingChain
+{
+    PrintingChain(LocalSettingsRepository &settings, PrintersRepository &printers, AuthSessionHolder &session)
+        : receipt(service), placed(settings, printers, session, receipt)
+    {
+    }
+
+    QtInstalledPrinterService service;
+    OrderReceiptPrinter receipt;
+    PlacedOrderPrinter placed;
+};
+
+// The task keeps the chain alive: a print still talking to a kitchen printer may outlive the screen
+// that started it.
+QCoro::Task<bool> printWith(std::shared_ptr<PrintingChain> chain, PlacedOrderPrintJob job)
+{
+    const bool printed = co_await chain->placed.print(std::move(job));
+    co_return printed;
+}
+
+OrderWorkspaceServices workspaceServices(ServiceRegistry &s)
+{
+    OrderWorkspaceServices services;
+    services.session = &s.ref<AuthSessionHolder>();
+    services.locale = &s.ref<LocaleCubit>();
+    services.paymentMethods = &s.ref<PaymentMethodsRepository>();
+    services.discounts = s.get<DiscountsRepository>();
+    services.noInternet = &s.ref<NoInternetHandler>();
+    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(),
+                                                 *services.session);
+    services.print = [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); };
+    return services;
+}
+
+// The saved and the held orders share one panel, which only changes the list it shows.
+std::optional<StoredOrderKind> parkedKindOf(HomeDestination destination)
+{
+    if (destination == HomeDestination::held)
+        return StoredOrderKind::saved;
+    if (destination == HomeDestination::onHold)
+        return StoredOrderKind::onHold;
+    return std::nullopt;
+}
+
+HomePanel parkedOrdersPanel(const HomePanelContext &context, StoredOrderKind kind)
+{
+    auto *panel = new HeldOrdersPanel(context.menu, kind, context.goToOrder);
+    panel->setOrderLayout(context.layout);
+    QPointer<HeldOrdersPanel> guard(panel);
+    return {panel,
+            [guard](const OrderLayout &layout) {
+                if (guard)
+                    guard->setOrderLayout(layout);
+            },
+            [guard](HomeDestination next) {
+                const std::optional<StoredOrderKind> nextKind = parkedKindOf(next);
+                if (!guard || !nextKind)
+                    return false;
+                guard->setKind(*nextKind);
+                return true;
+            }};
+}
+
+} // namespace
+
+QWidget *buildHomeScreen(ServiceRegistry &s, const HomePanels &panels)
+{
+    AuthSessionHolder &session = s.ref<AuthSessionHolder>();
+    MenuCubitContext context;
+    context.session = &session;
+    context.connectivity = &s.ref<NoInternetController>();
+    context.pendingSync = &s.ref<PendingOrdersSyncController>();
+    auto *menu = new MenuCubit(s.ref<HeldOrdersRepository>(), s.ref<OrdersRepository>(), s.ref<MenuRepository>(), context);
+    return new HomeScreen(HomeScreenDeps{menu, session, s.ref<AppSettings>(), workspaceServices(s), panels,
+                                         std::make_shared<AuthLogoutHandler>(s.ref<AuthRepository>(), session)});
+}
+
+HomePanels homeDestinationPanels(ServiceRegistry &s)
+{
+    HomePanels panels;
+    panels.add(HomeDestination::held, [](const HomePanelContext &c) { return parkedOrdersPanel(c, StoredOrderKind::saved); });
+    panels.add(HomeDestination::onHold, [](const HomePanelContext &c) { return parkedOrdersPanel(c, StoredOrderKind::onHold); });
+    panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
+    panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
+        return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>())), {}, {}};
+    });
+    return panels;
+}

@@ -1,0 +1,79 @@
+#include "app/my_app.h"
+
+#include "core/app_shell/app_locale_scope.h"
+#include "core/app_shell/app_shell_overlay.h"
+#include "core/app_shell/no_internet_handler.h"
+#include "app/app_globals.h"
+#include "app/repository_providers.h"
+#include "app/service_registry.h"
+#include "core/localization/app_language.h"
+#include "core/localization/locale_cubit.h"
+#include "core/routing/app_navigator.h"
+#include "app/app_pages.h"
+#include "core/routing/app_routes.h"
+#include "core/theme/app_theme.h"
+#include "data/datasources/menu_local_data_source.h"
+#include "domain/repositories/orders_repository.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+MyApp::MyApp(AppSettings settings, QObject *parent)
+    : QObject(parent),
+      m_globals(std::make_unique<AppGlobals>(std::move(settings))),
+      m_registry(std::make_unique<ServiceRegistry>())
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(*app);
+
+    buildRepositoryProviders(*m_registry, *m_globals);
+    m_locale = std::make_unique<LocaleCubit>();
+    m_registry->addInstance<LocaleCubit>(*m_locale);
+    m_localeScope = std::make_unique<AppLocaleScope>(*m_locale);
+
+    ServiceRegistry *registry = m_registry.get();
+    m_noInternet = std::make_unique<NoInternetHandler>([registry]() -> QCoro::Task<bool> {
+        // Keep the store alive across the wait.
+        const std::shared_ptr<MenuLocalDataSource> catalog = registry->get<MenuLocalDataSource>();
+        const bool stored = co_await catalog->hasCachedCatalog();
+        co_return stored;
+    });
+    m_registry->addInstance<NoInternetHandler>(*m_noInternet);
+
+    // Every page is built knowing the language it is shown in.
+    RouteTable routes = AppPages::routes(*m_registry);
+    for (auto it = routes.begin(); it != routes.end(); ++it) {
+        it.value() = [builder = it.value(), this](const RouteSettings &route) -> QWidget * {
+            AppLanguage::sync(m_locale->state());
+            return builder ? builder(route) : nullptr;
+        };
+    }
+    m_navigator = std::make_unique<AppNavigator>(std::move(routes));
+    AppNavigator::setRoot(m_navigator.get());
+
+    m_window = std::make_unique<QWidget>();
+    m_window->setObjectName(QStringLiteral("appWindow"));
+    m_shell = new AppShellOverlay(m_navigator->view(),
+                                  AppShellServices{
+                                      .connectionChecker = m_globals->connectionChecker,
+                                      .connectivity = m_globals->noInternet,
+                                      .pendingOrders = m_globals->pendingOrders,
+                                      .updates = m_globals->updates,
+                                      .session = m_globals->session,
+                                      .orders = [registry]() -> OrdersRepository & { return registry->ref<OrdersRepository>(); },
+                                  },
+                                  m_window.get());
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+
+    m_navigator->removeAllAndOpen(AppRoutes::splash);
+}
+
+MyApp::~MyApp()
+{
+    // The window and its pages go before the services they use.
+    m_window.reset();
+    if (AppNavigator::root() == m_navigator.get())
+        AppNavigator::setRoot(nullptr);
+}

@@ -1,3 +1,0 @@
-target_sources(vantro_logic PRIVATE
-  core/pending_orders/pending_orders_sync_controller.cpp
-)

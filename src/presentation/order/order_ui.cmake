@@ -1,3 +1,0 @@
-target_sources(vantro_ui PRIVATE
-  presentation/order/order_workspace.cpp
-)
