@@ -21,6 +21,7 @@
 #include "support/api_test_env.h"
 #include "ui_test_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,8 @@ TEST_F(OrderDialogsTest, FavoritesAreSavedInTheirOldOrderFirst)
     auto task = SelectFavoritesDialog::show(window.get(), &f.cubit);
     auto *dialog = openDialog<SelectFavoritesDialog>();
     ASSERT_NE(dialog, nullptr);
+    // Ticks and searches below change the rows; each change must keep to the model contract.
+    QAbstractItemModelTester tester(dialog->list()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(dialog->list()->model()->rowCount(), 5); // the miscellaneous item is not offered
     EXPECT_EQ(checkOf(dialog, QStringLiteral("Cola")), Qt::Checked);
     EXPECT_EQ(checkOf(dialog, QStringLiteral("Tea")), Qt::Unchecked);

@@ -4,6 +4,7 @@
 #include "presentation/order/menu_panel/menu_product_grid.h"
 #include "presentation/order/menu_panel/menu_product_grid_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -80,6 +81,7 @@ TEST(MenuProductGrid, ColumnsAndTileShapeFollowTheOrderLayout)
     };
     const Case cases[] = {{1440, 216, 1}, {1440, 1136, 5}, {1700, 1600, 6}, {2300, 1800, 7}, {1440, 700, 3}};
     MenuProductGrid grid;
+    QAbstractItemModelTester tester(grid.productModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QList<MenuProductEntity> products;
     for (int id = 1; id <= 20; ++id)
         products.append(product(id, QStringLiteral("P%1").arg(id), {variant(id, 1.0, {}, true)}));
@@ -114,6 +116,48 @@ TEST(MenuProductGrid, ColumnsAndTileShapeFollowTheOrderLayout)
             EXPECT_EQ(grid.rowAtTile(gap), -1);
             EXPECT_EQ(grid.rowAtTile(first.center().toPoint()), 0);
         }
+    }
+}
+
+// Small, large (whose old list is freed off the thread), shared and sole-owned lists, and empty ones,
+// replaced one after another under the model tester.
+TEST(MenuProductGridModel, ReplacingTheListKeepsTheModelConsistent)
+{
+    const auto numbered = [](int count, const QString &prefix) {
+        QList<MenuProductEntity> list;
+        list.reserve(count);
+        for (int id = 1; id <= count; ++id) {
+            MenuProductEntity p;
+            p.id = id;
+            p.nameEn = prefix + QString::number(id);
+            list.append(p);
+        }
+        return list;
+    };
+    MenuProductGrid grid; // the view follows the model too, as on the order screen
+    MenuProductGridModel &model = *grid.productModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.show();
+
+    // "shared": the list stays held here, as the state holds it; otherwise the model is its last holder
+    // when the next list replaces it.
+    const QList<MenuProductEntity> kept = numbered(20000, QStringLiteral("A"));
+    struct Step
+    {
+        int count;
+        bool shared;
+    };
+    const Step steps[] = {{3, false}, {20000, true}, {20000, false}, {300, false}, {0, false}, {1, false}, {0, false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.count);
+        const QList<MenuProductEntity> list = step.shared ? kept : numbered(step.count, QStringLiteral("B"));
+        model.setProducts(list);
+        QApplication::processEvents();
+        ASSERT_EQ(model.rowCount(), step.count);
+        if (step.count > 0) {
+            EXPECT_EQ(model.index(step.count - 1).data().toString(), list.last().nameEn);
+        }
+        EXPECT_FALSE(model.index(step.count).isValid());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "presentation/order/menu_panel/order_menu_panel.h"
 #include "presentation/order/menu_panel/payment_dropdown.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +34,9 @@ struct PanelHarness
         panel->setOrderLayout(OrderLayout::fromSize(1440, 900));
         window = uitest::shownWindow(panel, QSize(1100, 800));
         QApplication::processEvents();
+        // Every change the panel makes to the grid's rows is checked against the model contract.
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            panel->productGrid()->productModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     // The English names of the grid's products, comma separated.
@@ -54,6 +60,7 @@ struct PanelHarness
     LocaleCubit locale;
     OrderMenuPanel *panel = nullptr;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
 };
 
 MenuState stateWith(MenuStatePatch patch)
@@ -275,6 +282,13 @@ TEST(OrderMenuPanel, GridIsRebuiltOnlyWhenItsProductsCanChange)
     EXPECT_EQ(h.panel->gridRebuildCount(), before + 1);
     EXPECT_EQ(h.panel->searchField()->text(), QStringLiteral("cola"));
     EXPECT_EQ(h.gridNames(), QStringLiteral("Cola"));
+
+    // A reloaded catalog refills the grid: the new favourites lead the start view.
+    h.fixture.cubit.setMenuQuery(QString());
+    QByteArray catalog = test::menuCatalogJson();
+    catalog.replace(R"("favorites": {"productIds": []})", R"("favorites": {"productIds": [103, 102]})");
+    h.fixture.loadCatalog(catalog);
+    EXPECT_EQ(h.gridNames(), QStringLiteral("Cola,Bun,Tea,Burger,Bundle"));
 }
 
 TEST(OrderMenuPanel, ChangingTheChannelStartsTheGridAtTheTop)
