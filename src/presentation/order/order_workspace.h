@@ -21,8 +21,10 @@ class NoInternetHandler;
 class OrderCartPanel;
 class OrderMenuPanel;
 class PaymentMethodsRepository;
+class PlaceOrderFlow;
 class PosKeyScope;
 class ServiceRegistry;
+class WidgetPlaceOrderFlowUi;
 struct PlacedOrderPrintJob;
 
 // What the order workspace needs besides its controller. Printing is a function so that a caller
@@ -65,7 +67,8 @@ public:
     // do nothing, and so do their keys (F5–F8, F10, Ctrl+Delete); the panels disable their controls.
     bool isCartLocked() const;
 
-    // A channel is normal when its slug or name is "normal" in any case; an unknown id counts too.
+    // The placing flow's rule: a channel is normal when its slug or name is "normal" in any case; an
+    // unknown id counts too.
     static bool isNormalChannel(const QList<ChannelEntity> &channels, int channelId);
 
     // The flows, public for the shortcuts, the panels and tests. Each one finishes on its own; none
@@ -108,4 +111,7 @@ private:
     bool m_keysBound = false;
     bool m_boundMisc = false;
     bool m_boundDiscount = false;
+    // Declared last: the flow goes first, so nothing it resumes reaches a half-destroyed screen.
+    std::unique_ptr<WidgetPlaceOrderFlowUi> m_placeUi;
+    std::unique_ptr<PlaceOrderFlow> m_place;
 };

@@ -3,4 +3,5 @@ target_sources(vantro_logic PRIVATE
   presentation/order/menu_cubit_cart.cpp
   presentation/order/menu_cubit_orders.cpp
   presentation/order/order_layout.cpp
+  presentation/order/place_order_flow.cpp
 )
