@@ -54,16 +54,14 @@ QCoro::Task<bool> printWith(std::shared_ptr<PrintingChain> chain, PlacedOrderPri
 
 OrderWorkspaceServices workspaceServices(ServiceRegistry &s)
 {
-    OrderWorkspaceServices services;
-    services.session = &s.ref<AuthSessionHolder>();
-    services.locale = &s.ref<LocaleCubit>();
-    services.paymentMethods = &s.ref<PaymentMethodsRepository>();
-    services.discounts = s.get<DiscountsRepository>();
-    services.noInternet = &s.ref<NoInternetHandler>();
-    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(),
-                                                 *services.session);
-    services.print = [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); };
-    return services;
+    AuthSessionHolder &session = s.ref<AuthSessionHolder>();
+    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(), session);
+    return OrderWorkspaceServices{session,
+                                  s.ref<LocaleCubit>(),
+                                  s.ref<PaymentMethodsRepository>(),
+                                  s.get<DiscountsRepository>(),
+                                  s.ref<NoInternetHandler>(),
+                                  [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); }};
 }
 
 // The saved and the held orders share one panel, which only changes the list it shows.

@@ -57,3 +57,31 @@ TEST(AuthSessionHolderTest, DiscountPermissionEitherKindAndClearEmptiesEverythin
     EXPECT_TRUE(session.paymentMethods().isEmpty());
     EXPECT_TRUE(session.printers().isEmpty());
 }
+
+TEST(AuthSessionHolderTest, BranchAndCashierDisplayNames)
+{
+    struct Case
+    {
+        const char *selected;
+        std::optional<QString> loginBranch;
+        const char *branch;
+    };
+    const Case cases[] = {
+        {"Main", QStringLiteral("Login branch"), "Main"},
+        {"  Main \t", QStringLiteral("Login branch"), "Main"},
+        {"   ", QStringLiteral(" Login branch "), "Login branch"},
+        {"", QStringLiteral("Login branch"), "Login branch"},
+        {"", std::nullopt, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selected);
+        AuthSessionHolder session;
+        session.setSession(LoginEntity{false, QStringLiteral("token"), {QStringLiteral("Lina")}, 4, c.loginBranch},
+                           {4, QString::fromUtf8(c.selected)});
+        EXPECT_EQ(session.branchDisplayName(), QString::fromUtf8(c.branch));
+        EXPECT_EQ(session.cashierDisplayName(), QStringLiteral("Lina"));
+    }
+    const AuthSessionHolder signedOut;
+    EXPECT_EQ(signedOut.branchDisplayName(), QString());
+    EXPECT_EQ(signedOut.cashierDisplayName(), QString());
+}

@@ -60,3 +60,15 @@ bool AuthSessionHolder::hasAnyPermission() const
 {
     return hasPermission(Permissions::discountsFromList) || hasPermission(Permissions::discountsCustom);
 }
+
+QString AuthSessionHolder::branchDisplayName() const
+{
+    if (m_branch && !m_branch->name.trimmed().isEmpty())
+        return m_branch->name.trimmed();
+    return m_login ? m_login->branchName.value_or(QString()).trimmed() : QString();
+}
+
+QString AuthSessionHolder::cashierDisplayName() const
+{
+    return m_login ? m_login->user.name : QString();
+}

@@ -38,6 +38,11 @@ public:
     bool hasPermission(const QString &permission) const;
     // Whether any discount permission is held: from the list, or custom.
     bool hasAnyPermission() const;
+    // The branch shown to the cashier and printed on receipts: the selected branch's name unless it is
+    // blank, else the one the login came with; trimmed.
+    QString branchDisplayName() const;
+    // The signed-in user's name; empty without a login.
+    QString cashierDisplayName() const;
 
 private:
     std::optional<LoginEntity> m_login;

@@ -153,12 +153,7 @@ void HomeScreen::refreshSidebar()
     const auto &login = m_session.login();
     model.userName = login && !login->user.name.isEmpty() ? login->user.name : QStringLiteral("User");
     model.avatarUrl = m_deps.settings.avatarUrl;
-    QString branch;
-    if (const auto &selected = m_session.branch(); selected && !selected->name.trimmed().isEmpty())
-        branch = selected->name;
-    else if (login)
-        branch = login->branchName.value_or(QString());
-    model.branchName = branch.trimmed();
+    model.branchName = m_session.branchDisplayName();
     model.versionText = QString(QStringLiteral("v") + (AppVersion::isInitialized() ? AppVersion::current() : QString()));
     model.destination = m_destination;
     model.collapsed = m_collapsedByUser || !m_layout.isWide();

@@ -3,10 +3,7 @@
 #include "core/app_shell/no_internet_handler.h"
 #include "core/localization/app_language.h"
 #include "core/localization/locale_cubit.h"
-#include "core/logging/failure_log.h"
-#include "core/logging/log_categories.h"
 #include "core/localization/s.h"
-#include "core/network/api_failure_message.h"
 #include "core/session/auth_session_holder.h"
 #include "core/utils/launch_task.h"
 #include "core/widgets/pos_key_scope.h"
@@ -16,15 +13,14 @@
 #include "presentation/order/cart_panel/order_cart_panel.h"
 #include "presentation/order/menu_cubit.h"
 #include "presentation/order/menu_panel/order_menu_panel.h"
+#include "presentation/order/place_order_flow.h"
+#include "presentation/order/widget_place_order_flow_ui.h"
 #include "presentation/order/dialogs/apply_discount_dialog.h"
 #include "presentation/order/dialogs/hold_order_name_dialog.h"
 #include "presentation/order/dialogs/misc_item_dialog.h"
 #include "presentation/order/dialogs/override_price_dialog.h"
-#include "presentation/order/dialogs/place_order_result_dialog.h"
 #include "presentation/order/dialogs/product_options_dialog.h"
 #include "presentation/order/dialogs/select_favorites_dialog.h"
-#include "presentation/order/dialogs/select_payment_method_dialog.h"
-#include "presentation/order/printing/order_receipt.h"
 #include "presentation/order/printing/placed_order_printer.h"
 
 #include <QGuiApplication>
@@ -41,8 +37,8 @@ OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &service
     auto *row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    m_menu = new OrderMenuPanel(cubit, *services.session, services.locale, m_content);
-    m_cart = new OrderCartPanel(cubit, *services.session, m_content);
+    m_menu = new OrderMenuPanel(cubit, services.session, &services.locale, m_content);
+    m_cart = new OrderCartPanel(cubit, services.session, m_content);
     row->addWidget(m_menu, 1);
     row->addWidget(m_cart);
 
@@ -66,6 +62,11 @@ OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &service
     connect(m_cart, &OrderCartPanel::saveRequested, this, [this] { launchTask(saveOrder()); });
     connect(m_cart, &OrderCartPanel::discountRequested, this, [this] { launchTask(applyDiscount()); });
     connect(m_cart, &OrderCartPanel::placeOrderRequested, this, [this] { launchTask(placeOrder()); });
+
+    m_placeUi = std::make_unique<WidgetPlaceOrderFlowUi>(this, &services.noInternet, [this](bool busy) { setBusy(busy); });
+    m_place = std::make_unique<PlaceOrderFlow>(
+        PlaceOrderFlowServices{cubit, services.session, services.paymentMethods, services.print}, *m_placeUi);
+    connect(m_place.get(), &PlaceOrderFlow::finished, this, &OrderWorkspace::orderFlowFinished);
 
     m_keys = new PosKeyScope(this);
     connect(&m_cubit, &MenuCubit::stateChanged, this, &OrderWorkspace::onState);
@@ -105,7 +106,7 @@ void OrderWorkspace::setBusy(bool busy)
 
 bool OrderWorkspace::hasDiscountPermission() const
 {
-    return m_services.session->hasAnyPermission();
+    return m_services.session.hasAnyPermission();
 }
 
 bool OrderWorkspace::pricesIncludeTax() const
@@ -136,8 +137,7 @@ void OrderWorkspace::rebindKeys()
     const auto fKey = [](int n) { return PosShortcut::key(Qt::Key_F1 + n - 1, QStringLiteral("F%1").arg(n)); };
     QList<PosKeyScope::Binding> bindings;
     bindings.append({fKey(1), [this] {
-                         if (m_services.locale)
-                             m_services.locale->toggle();
+                         m_services.locale.toggle();
                      }});
     bindings.append({fKey(2), [this] { focusField(m_cart->searchField()); }});
     bindings.append({fKey(3), [this] { focusField(m_menu->searchField()); }});
@@ -170,12 +170,7 @@ void OrderWorkspace::rebindKeys()
 
 bool OrderWorkspace::isNormalChannel(const QList<ChannelEntity> &channels, int channelId)
 {
-    const auto normal = QStringLiteral("normal");
-    for (const ChannelEntity &channel : channels) {
-        if (channel.id == channelId)
-            return channel.slug.toLower() == normal || channel.name.toLower() == normal;
-    }
-    return true;
+    return PlaceOrderFlow::isNormalChannel(channels, channelId);
 }
 
 QCoro::Task<void> OrderWorkspace::addCatalogProduct(MenuProductEntity product)
@@ -245,7 +240,7 @@ QCoro::Task<void> OrderWorkspace::applyDiscount()
     if (current.value > 0 || current.discountId)
         passed = current;
     QPointer<OrderWorkspace> self(this);
-    const std::optional<AppliedDiscount> chosen = co_await ApplyDiscountDialog::show(this, m_services.session, m_services.discounts, passed);
+    const std::optional<AppliedDiscount> chosen = co_await ApplyDiscountDialog::show(this, &m_services.session, m_services.discounts, passed);
     if (!self || !chosen || isCartLocked())
         co_return;
     m_cubit.setAppliedDiscount(*chosen);
@@ -320,135 +315,12 @@ QCoro::Task<void> OrderWorkspace::parkOrder(bool hold)
 
 QCoro::Task<std::optional<PaymentMethodEntity>> OrderWorkspace::pickPaymentMethod()
 {
-    QPointer<OrderWorkspace> self(this);
-    AuthSessionHolder &session = *m_services.session;
-    QList<PaymentMethodEntity> methods = session.activePaymentMethods();
-    if (methods.isEmpty() && m_services.paymentMethods) {
-        setBusy(true);
-        try {
-            const QList<PaymentMethodEntity> fetched = co_await m_services.paymentMethods->getPaymentMethods();
-            if (self) {
-                session.setPaymentMethods(fetched);
-                methods = session.activePaymentMethods();
-            }
-        } catch (...) {
-            logFailure(lcOrders, "Loading the payment methods", std::current_exception());
-            methods.clear();
-        }
-        if (!self)
-            co_return std::nullopt;
-        setBusy(false);
-    }
-    if (methods.isEmpty()) {
-        StatusPopup::show(S::orderPaymentMethodsEmpty(), this);
-        co_return std::nullopt;
-    }
-    const std::optional<PaymentMethodEntity> chosen = co_await SelectPaymentMethodDialog::show(this, methods);
-    co_return chosen;
+    return m_place->pickPaymentMethod();
 }
 
 QCoro::Task<void> OrderWorkspace::placeOrder()
 {
     if (isBusyForPlacing())
         co_return;
-    QPointer<OrderWorkspace> self(this);
-    const MenuState &state = m_cubit.state();
-    if (state.cart.isEmpty()) {
-        StatusPopup::show(S::orderPlaceOrderEmptyCart(), this);
-        co_return;
-    }
-    if (!state.selectedChannelId) {
-        StatusPopup::show(S::orderCartSelectChannelToAdd(), this);
-        co_return;
-    }
-    const int channelId = *state.selectedChannelId;
-    AuthSessionHolder &session = *m_services.session;
-    std::optional<PaymentMethodEntity> method;
-    if (isNormalChannel(session.channels(), channelId)) {
-        method = co_await pickPaymentMethod();
-        if (!self || !method)
-            co_return;
-        // The dialog gave the cashier time: the cart or the controller may have moved on.
-        if (isBusyForPlacing())
-            co_return;
-    }
-
-    // The receipt is built now, before placing clears the cart.
-    const MenuState before = m_cubit.state();
-    QString channelName;
-    for (const ChannelEntity &channel : session.channels()) {
-        if (channel.id == channelId)
-            channelName = channel.name;
-    }
-    QString branchName;
-    if (session.branch() && !session.branch()->name.isEmpty())
-        branchName = session.branch()->name;
-    else if (session.login())
-        branchName = session.login()->branchName.value_or(QString());
-    const QString cashier = session.login() ? session.login()->user.name : QString();
-    const QString language = AppLanguage::current();
-    const TaxPricingMode mode = before.catalog ? before.catalog->taxPricingMode : TaxPricingMode::exclusive;
-    const QString paymentLabel = method ? method->name : channelName;
-    const OrderReceipt receipt = OrderReceipt::fromCart(branchName, cashier, before.appliedDiscount, language,
-                                                        before.cart, mode, paymentLabel);
-
-    std::optional<QString> methodName;
-    std::optional<int> methodId;
-    if (method) {
-        methodName = method->name;
-        methodId = method->id;
-    }
-    const PlaceOrderOutcome outcome = co_await m_cubit.placeLiveOrder(methodName, methodId);
-    if (!self)
-        co_return;
-
-    switch (outcome.result) {
-    case PlaceOrderResult::success:
-    case PlaceOrderResult::queuedOffline: {
-        bool printed = false;
-        if (outcome.order && m_services.print) {
-            PlacedOrderPrintJob job{receipt,
-                                    *outcome.order,
-                                    before.cart,
-                                    before.catalog ? before.catalog->categories : QList<MenuCategoryEntity>{},
-                                    language,
-                                    channelName,
-                                    layoutDirection(),
-                                    QPointer<QObject>(this)};
-            try {
-                printed = co_await m_services.print(std::move(job));
-            } catch (...) {
-                logFailure(lcPrinting, "Printing the order", std::current_exception());
-                printed = false;
-            }
-            if (!self)
-                co_return;
-        }
-        co_await PlaceOrderResultDialog::show(this, true, outcome.result == PlaceOrderResult::queuedOffline,
-                                               std::nullopt, outcome.order);
-        if (!self)
-            co_return;
-        if (!printed)
-            StatusPopup::show(S::orderReceiptPrintFailed(), this);
-        emit orderFlowFinished(true, printed);
-        break;
-    }
-    case PlaceOrderResult::emptyCart: StatusPopup::show(S::orderPlaceOrderEmptyCart(), this); break;
-    case PlaceOrderResult::noChannel: StatusPopup::show(S::orderCartSelectChannelToAdd(), this); break;
-    case PlaceOrderResult::noInternet:
-        if (m_services.noInternet) {
-            co_await m_services.noInternet->handleAction([self] {
-                if (self)
-                    launchTask(self->placeOrder());
-            });
-        }
-        break;
-    case PlaceOrderResult::failure:
-        co_await PlaceOrderResultDialog::show(
-            this, false, false, ApiFailureMessage::resolve(outcome.message, S::orderPlaceOrderFailureMessage()),
-            std::nullopt);
-        if (self)
-            emit orderFlowFinished(false, false);
-        break;
-    }
+    co_await m_place->run();
 }

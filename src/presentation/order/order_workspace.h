@@ -21,19 +21,22 @@ class NoInternetHandler;
 class OrderCartPanel;
 class OrderMenuPanel;
 class PaymentMethodsRepository;
+class PlaceOrderFlow;
 class PosKeyScope;
+class WidgetPlaceOrderFlowUi;
 struct PlacedOrderPrintJob;
 
-// What the order workspace needs besides its controller. Printing is a function so that a caller
-// can put the whole printing chain behind it; it answers whether everything printed.
-class OrderWorkspaceServices
+// What the order workspace needs besides its controller, built by the composition root. Printing is a
+// function so that a caller can put the whole printing chain behind it; it answers whether everything
+// printed.
+struct OrderWorkspaceServices
 {
-public:
-    AuthSessionHolder *session = nullptr;
-    LocaleCubit *locale = nullptr;
-    PaymentMethodsRepository *paymentMethods = nullptr;
+    AuthSessionHolder &session;
+    LocaleCubit &locale;
+    PaymentMethodsRepository &paymentMethods;
+    // Never null: the discount dialog keeps it while its list downloads.
     std::shared_ptr<DiscountsRepository> discounts;
-    NoInternetHandler *noInternet = nullptr;
+    NoInternetHandler &noInternet;
     std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print;
 };
 
@@ -61,7 +64,8 @@ public:
     // do nothing, and so do their keys (F5–F8, F10, Ctrl+Delete); the panels disable their controls.
     bool isCartLocked() const;
 
-    // A channel is normal when its slug or name is "normal" in any case; an unknown id counts too.
+    // The placing flow's rule: a channel is normal when its slug or name is "normal" in any case; an
+    // unknown id counts too.
     static bool isNormalChannel(const QList<ChannelEntity> &channels, int channelId);
 
     // The flows, public for the shortcuts, the panels and tests. Each one finishes on its own; none
@@ -104,4 +108,7 @@ private:
     bool m_keysBound = false;
     bool m_boundMisc = false;
     bool m_boundDiscount = false;
+    // Declared last: the flow goes first, so nothing it resumes reaches a half-destroyed screen.
+    std::unique_ptr<WidgetPlaceOrderFlowUi> m_placeUi;
+    std::unique_ptr<PlaceOrderFlow> m_place;
 };

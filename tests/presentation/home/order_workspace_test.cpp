@@ -59,14 +59,18 @@ QString popupText()
 struct ShownWorkspace
 {
     // With `updates`, the workspace sits inside the update overlay, as every page does in the shell.
-    explicit ShownWorkspace(HomeFixture &f, AppUpdateController *updates = nullptr) : fixture(f)
+    explicit ShownWorkspace(HomeFixture &f, AppUpdateController *updates = nullptr)
+        : fixture(f),
+          services{f.base.session,
+                   f.locale,
+                   f.paymentMethods,
+                   std::shared_ptr<DiscountsRepository>(std::shared_ptr<void>(), &f.discounts),
+                   f.noInternet,
+                   [this](PlacedOrderPrintJob job) -> QCoro::Task<bool> {
+                       printed.append(job.placedOrder.id);
+                       co_return printResult;
+                   }}
     {
-        services.session = &f.base.session;
-        services.paymentMethods = &f.paymentMethods;
-        services.print = [this](PlacedOrderPrintJob job) -> QCoro::Task<bool> {
-            printed.append(job.placedOrder.id);
-            co_return printResult;
-        };
         workspace = new OrderWorkspace(f.base.cubit, services);
         QWidget *content = workspace;
         if (updates)
