@@ -3,7 +3,6 @@ target_sources(vantro_logic PRIVATE
   domain/barcode/barcode_wedge_buffer.cpp
   domain/barcode/pos_shortcut.cpp
   domain/cart/cart_line_entity.cpp
-  domain/cart/menu_state.cpp
   domain/cart/selected_topping_entity.cpp
   domain/catalog/category_color.cpp
   domain/catalog/category_tree.cpp

@@ -1,4 +1,4 @@
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 
 #include "core/localization/app_language.h"
 #include "domain/catalog/product_search_index.h"

@@ -1,6 +1,6 @@
-#include "domain_builders.h"
+#include "domain/domain_builders.h"
 
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 
 #include <gtest/gtest.h>
 
