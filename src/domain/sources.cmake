@@ -1,5 +1,6 @@
 target_sources(vantro_logic PRIVATE
   domain/orders/daily_order_number.cpp
+  domain/orders/place_order_request.cpp
   domain/barcode/barcode_wedge_buffer.cpp
   domain/barcode/pos_shortcut.cpp
   domain/cart/cart_line_entity.cpp

@@ -6,7 +6,7 @@
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
 #include "core/utils/uuid_v4.h"
-#include "data/core/dto/place_order_request.h"
+#include "domain/orders/place_order_request.h"
 #include "domain/pricing/order_tax_calculator.h"
 #include "domain/repositories/held_orders_repository.h"
 #include "domain/repositories/orders_repository.h"
