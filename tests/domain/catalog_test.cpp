@@ -51,22 +51,18 @@ TEST(CatalogTextTest, NamesFallBackToTheOtherLanguageWhenEmpty)
     }
 }
 
-TEST(CatalogTextTest, DescriptionLabelAndToppingUseTheCurrentLanguage)
+TEST(CatalogTextTest, DescriptionLabelAndToppingUseTheGivenLanguage)
 {
     MenuProductEntity p;
     p.descriptionAr = QStringLiteral("وصف");
     p.descriptionEn = QStringLiteral("Description");
     p.categoryLabelEn = QStringLiteral("Burgers");
     const ProductToppingEntity cheese = topping(1, QStringLiteral("Cheese"), 0.5, QStringLiteral("جبنة"));
-    {
-        ScopedLanguage arabic(kAr);
-        EXPECT_EQ(p.localizedDescription(), QStringLiteral("وصف"));
-        EXPECT_EQ(p.localizedCategoryLabel(), QStringLiteral("Burgers"));
-        EXPECT_EQ(cheese.localizedName(), QStringLiteral("جبنة"));
-    }
-    ScopedLanguage english(kEn);
-    EXPECT_EQ(p.localizedDescription(), QStringLiteral("Description"));
-    EXPECT_EQ(cheese.localizedName(), QStringLiteral("Cheese"));
+    EXPECT_EQ(p.localizedDescription(kAr), QStringLiteral("وصف"));
+    EXPECT_EQ(p.localizedCategoryLabel(kAr), QStringLiteral("Burgers"));
+    EXPECT_EQ(cheese.localizedName(kAr), QStringLiteral("جبنة"));
+    EXPECT_EQ(p.localizedDescription(kEn), QStringLiteral("Description"));
+    EXPECT_EQ(cheese.localizedName(kEn), QStringLiteral("Cheese"));
 }
 
 TEST(CatalogTextTest, VariantNamesAreTrimmedAndMayBeAbsent)

@@ -1,6 +1,7 @@
 // Placing and parking orders: the operations of MenuCubit that end or park the current cart.
 #include "presentation/order/menu_cubit.h"
 
+#include "core/localization/app_language.h"
 #include "core/logging/log_categories.h"
 #include "core/network/network_error_handler.h"
 #include "core/network/no_internet_exception.h"
@@ -123,7 +124,7 @@ PlaceOrderRequest MenuCubit::buildLiveOrderRequest(int channelId, const std::opt
             item.productVariantId = line.variant->id;
         else if (const auto variant = line.product.defaultVariant())
             item.productVariantId = variant->id;
-        item.productName = line.orderName().left(productNameLimit);
+        item.productName = line.orderName(AppLanguage::current()).left(productNameLimit);
         item.quantity = line.quantity;
         item.unitPrice = priced.unitPrice;
         item.totalBeforeDiscount = priced.totalBeforeDiscount;

@@ -250,5 +250,5 @@ bool MenuState::queryTargetsMiscItem(const QString &text) const
         return true;
     const auto matches = [&](const QString &value) { return value.trimmed().toLower() == needle; };
     return (misc->barcode && matches(*misc->barcode)) || matches(misc->nameAr) || matches(misc->nameEn)
-           || matches(misc->localizedName());
+           || matches(misc->localizedName(AppLanguage::current()));
 }
