@@ -10,7 +10,7 @@
 #include "sync_answer.h"
 
 #include "data/core/database/app_database.h"
-#include "data/core/dto/place_order_request.h"
+#include "domain/orders/place_order_request.h"
 #include "data/datasources/sqlite_menu_local_data_source.h"
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"

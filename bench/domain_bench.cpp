@@ -1,7 +1,7 @@
 #include "catalog_generator.h"
 
 #include "core/localization/app_language.h"
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 #include "domain/catalog/product_search_index.h"
 #include "domain/pricing/order_tax_calculator.h"
 

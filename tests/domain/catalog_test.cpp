@@ -51,22 +51,18 @@ TEST(CatalogTextTest, NamesFallBackToTheOtherLanguageWhenEmpty)
     }
 }
 
-TEST(CatalogTextTest, DescriptionLabelAndToppingUseTheCurrentLanguage)
+TEST(CatalogTextTest, DescriptionLabelAndToppingUseTheGivenLanguage)
 {
     MenuProductEntity p;
     p.descriptionAr = QStringLiteral("وصف");
     p.descriptionEn = QStringLiteral("Description");
     p.categoryLabelEn = QStringLiteral("Burgers");
     const ProductToppingEntity cheese = topping(1, QStringLiteral("Cheese"), 0.5, QStringLiteral("جبنة"));
-    {
-        ScopedLanguage arabic(kAr);
-        EXPECT_EQ(p.localizedDescription(), QStringLiteral("وصف"));
-        EXPECT_EQ(p.localizedCategoryLabel(), QStringLiteral("Burgers"));
-        EXPECT_EQ(cheese.localizedName(), QStringLiteral("جبنة"));
-    }
-    ScopedLanguage english(kEn);
-    EXPECT_EQ(p.localizedDescription(), QStringLiteral("Description"));
-    EXPECT_EQ(cheese.localizedName(), QStringLiteral("Cheese"));
+    EXPECT_EQ(p.localizedDescription(kAr), QStringLiteral("وصف"));
+    EXPECT_EQ(p.localizedCategoryLabel(kAr), QStringLiteral("Burgers"));
+    EXPECT_EQ(cheese.localizedName(kAr), QStringLiteral("جبنة"));
+    EXPECT_EQ(p.localizedDescription(kEn), QStringLiteral("Description"));
+    EXPECT_EQ(cheese.localizedName(kEn), QStringLiteral("Cheese"));
 }
 
 TEST(CatalogTextTest, VariantNamesAreTrimmedAndMayBeAbsent)
@@ -301,7 +297,7 @@ TEST(CatalogSearchTextTest, MatchesEveryFieldInTheRightLanguage)
 
 TEST(CategoryColorTest, PicksFromEightColoursByAbsoluteId)
 {
-    const QList<std::pair<int, QRgb>> cases{{0, 0xFFFF6B35u}, {3, 0xFFA855F7u},  {-3, 0xFFA855F7u},
+    const QList<std::pair<int, quint32>> cases{{0, 0xFFFF6B35u}, {3, 0xFFA855F7u},  {-3, 0xFFA855F7u},
                                             {7, 0xFFEC4899u}, {8, 0xFFFF6B35u},  {-15, 0xFFEC4899u},
                                             {21, 0xFFF59E0Bu}, {INT_MIN, 0xFFFF6B35u}};
     for (const auto &[id, colour] : cases)

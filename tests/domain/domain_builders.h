@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/localization/app_language.h"
 #include "domain/catalog/menu_product_entity.h"
 #include "domain/catalog/product_variant_entity.h"
 
@@ -8,23 +7,6 @@
 #include <QString>
 
 #include <optional>
-
-// Sets the current language for one test and puts the previous one back.
-class ScopedLanguage
-{
-public:
-    explicit ScopedLanguage(const QString &code)
-        : m_previous(AppLanguage::current())
-    {
-        AppLanguage::sync(code);
-    }
-    ~ScopedLanguage() { AppLanguage::sync(m_previous); }
-    ScopedLanguage(const ScopedLanguage &) = delete;
-    ScopedLanguage &operator=(const ScopedLanguage &) = delete;
-
-private:
-    QString m_previous;
-};
 
 inline ProductChannelPriceEntity channelPrice(int channelId, std::optional<double> price, bool available = true,
                                               const QString &slug = QString())

@@ -277,7 +277,7 @@ TEST(DiscountEntityTest, ConvertsKnownTypesWithoutClamping)
 
 TEST(DiscountEntityTest, TitlesAndDescriptions)
 {
-    ScopedLanguage english(QStringLiteral("en"));
+    const QString english = QStringLiteral("en");
     struct Case
     {
         QString type;
@@ -295,17 +295,16 @@ TEST(DiscountEntityTest, TitlesAndDescriptions)
     };
     for (const Case &c : cases) {
         const DiscountEntity entity{1, QStringLiteral("Staff"), c.type, c.value, {}, {}, {}, {}};
-        EXPECT_EQ(entity.localizedTitle(), c.title);
-        EXPECT_EQ(entity.localizedDescription(), c.description);
+        EXPECT_EQ(entity.localizedTitle(english), c.title);
+        EXPECT_EQ(entity.localizedDescription(english), c.description);
     }
 
     const DiscountEntity arabicOnly{1,  QStringLiteral("Staff"), QStringLiteral("fixed"), 5.0, QStringLiteral("خصم"),
                                     {}, QStringLiteral("وصف"),   {}};
-    EXPECT_EQ(arabicOnly.localizedTitle(), QStringLiteral("خصم"));
-    EXPECT_EQ(arabicOnly.localizedDescription(), QStringLiteral("وصف"));
+    EXPECT_EQ(arabicOnly.localizedTitle(english), QStringLiteral("خصم"));
+    EXPECT_EQ(arabicOnly.localizedDescription(english), QStringLiteral("وصف"));
     const DiscountEntity both{1, {}, QStringLiteral("fixed"), 5.0, QStringLiteral("خصم"), QStringLiteral("Deal"),
                               {}, {}};
-    EXPECT_EQ(both.localizedTitle(), QStringLiteral("Deal"));
-    ScopedLanguage arabic(QStringLiteral("ar"));
-    EXPECT_EQ(both.localizedTitle(), QStringLiteral("خصم"));
+    EXPECT_EQ(both.localizedTitle(english), QStringLiteral("Deal"));
+    EXPECT_EQ(both.localizedTitle(QStringLiteral("ar")), QStringLiteral("خصم"));
 }

@@ -3,6 +3,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
 #include "data/core/dto/bulk_place_orders_data.h"
+#include "data/core/dto/place_order_request_json.h"
 #include "data/core/network/api_exception_mapper.h"
 
 QCoro::Task<QList<BulkPlaceOrderResult>> ApiOrdersRemoteDataSource::placeOrdersBulk(QList<KeyedPlaceOrderRequest> orders)
@@ -13,7 +14,7 @@ QCoro::Task<QList<BulkPlaceOrderResult>> ApiOrdersRemoteDataSource::placeOrdersB
 
     Json elements = Json::array();
     for (const auto &[key, request] : orders)
-        elements.push_back(request.toBulkJson(key));
+        elements.push_back(PlaceOrderJson::toBulkJson(request, key));
     Json body = Json::object();
     body["orders"] = std::move(elements);
 

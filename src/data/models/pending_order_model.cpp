@@ -2,6 +2,7 @@
 
 #include "data/core/dto/decoding_exception.h"
 #include "data/core/dto/json_readers.h"
+#include "data/core/dto/place_order_request_json.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
@@ -37,7 +38,7 @@ PendingOrderModel PendingOrderModel::fromEntity(const PendingOrderEntity &entity
 {
     return PendingOrderModel{entity.id,
                              entity.idempotencyKey,
-                             JsonRead::serialize(entity.request.toJson()),
+                             JsonRead::serialize(PlaceOrderJson::toJson(entity.request)),
                              formatCreatedAt(entity.createdAt),
                              entity.attempts,
                              entity.lastError};
@@ -67,7 +68,7 @@ PendingOrderEntity PendingOrderModel::readRow(const SQLite::Statement &row)
     entity.lastError = textColumn(row.getColumn(5));
 
     const Json request = JsonRead::parse(requestText.toUtf8());
-    entity.request = PlaceOrderRequest::fromJson(request.is_object() ? request : Json::object());
+    entity.request = PlaceOrderJson::fromJson(request.is_object() ? request : Json::object());
 
     const QDateTime parsed = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
     entity.createdAt = parsed.isValid() ? parsed.toUTC() : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/localization/app_language.h"
 #include "domain/cart/selected_topping_entity.h"
 #include "domain/catalog/menu_product_entity.h"
 #include "domain/catalog/product_variant_entity.h"
@@ -50,9 +49,9 @@ struct CartLineEntity
     QString configurationKey() const;
     bool canEditConfiguration() const;
     QString imageUrl() const;
-    QString orderName(const QString &language = AppLanguage::current()) const;
+    QString orderName(const QString &language) const;
     // "Cheese · Onion ×2"; absent without toppings.
-    std::optional<QString> toppingsLabel(const QString &language = AppLanguage::current()) const;
+    std::optional<QString> toppingsLabel(const QString &language) const;
 
     friend bool operator==(const CartLineEntity &, const CartLineEntity &) = default;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/localization/app_language.h"
 #include "domain/catalog/product_topping_entity.h"
 
 #include <QString>
@@ -16,7 +15,7 @@ struct SelectedToppingEntity
 
     static SelectedToppingEntity fromTopping(const ProductToppingEntity &topping, int quantity);
 
-    QString localizedName(const QString &language = AppLanguage::current()) const;
+    QString localizedName(const QString &language) const;
 
     friend bool operator==(const SelectedToppingEntity &, const SelectedToppingEntity &) = default;
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/localization/app_language.h"
-
 #include <QString>
 
 #include <optional>
@@ -14,7 +12,7 @@ struct MenuCategoryEntity
     QString nameEn{};
     int sortOrder = 0;
 
-    QString localizedName(const QString &language = AppLanguage::current()) const;
+    QString localizedName(const QString &language) const;
 
     friend bool operator==(const MenuCategoryEntity &, const MenuCategoryEntity &) = default;
 };

@@ -44,14 +44,14 @@ QString MenuProductEntity::localizedName(const QString &language) const
     return pickBilingual(nameAr, nameEn, language);
 }
 
-QString MenuProductEntity::localizedDescription() const
+QString MenuProductEntity::localizedDescription(const QString &language) const
 {
-    return pickBilingual(descriptionAr, descriptionEn, AppLanguage::current());
+    return pickBilingual(descriptionAr, descriptionEn, language);
 }
 
-QString MenuProductEntity::localizedCategoryLabel() const
+QString MenuProductEntity::localizedCategoryLabel(const QString &language) const
 {
-    return pickBilingual(categoryLabelAr, categoryLabelEn, AppLanguage::current());
+    return pickBilingual(categoryLabelAr, categoryLabelEn, language);
 }
 
 qsizetype MenuProductEntity::defaultVariantIndex() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/localization/app_language.h"
 #include "domain/catalog/product_channel_price_entity.h"
 #include "domain/catalog/product_variant_entity.h"
 
@@ -34,9 +33,9 @@ struct MenuProductEntity
     bool hasVariants = false;
     QList<ProductVariantEntity> variants{};
 
-    QString localizedName(const QString &language = AppLanguage::current()) const;
-    QString localizedDescription() const;
-    QString localizedCategoryLabel() const;
+    QString localizedName(const QString &language) const;
+    QString localizedDescription(const QString &language) const;
+    QString localizedCategoryLabel(const QString &language) const;
 
     std::optional<ProductVariantEntity> defaultVariant() const;
     // Position of the default variant in `variants`, -1 when there are none.
@@ -58,7 +57,7 @@ struct MenuProductEntity
     std::optional<ProductVariantEntity> variantByExactBarcode(const QString &code) const;
     std::optional<ProductVariantEntity> variantByExactSku(const QString &code) const;
 
-    bool containsSearchText(const QString &text, const QString &language = AppLanguage::current()) const;
+    bool containsSearchText(const QString &text, const QString &language) const;
 
     friend bool operator==(const MenuProductEntity &, const MenuProductEntity &) = default;
 

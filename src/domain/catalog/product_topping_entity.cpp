@@ -1,9 +1,8 @@
 #include "domain/catalog/product_topping_entity.h"
 
-#include "core/localization/app_language.h"
 #include "domain/catalog/bilingual.h"
 
-QString ProductToppingEntity::localizedName() const
+QString ProductToppingEntity::localizedName(const QString &language) const
 {
-    return pickBilingual(nameAr, nameEn, AppLanguage::current());
+    return pickBilingual(nameAr, nameEn, language);
 }

@@ -14,8 +14,7 @@ struct ProductToppingEntity
     int maxQuantity = 1;
     std::optional<QString> imageUrl{};
 
-    // In the current language.
-    QString localizedName() const;
+    QString localizedName(const QString &language) const;
 
     friend bool operator==(const ProductToppingEntity &, const ProductToppingEntity &) = default;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/localization/app_language.h"
 #include "domain/catalog/product_channel_price_entity.h"
 #include "domain/catalog/product_topping_entity.h"
 
@@ -25,7 +24,7 @@ struct ProductVariantEntity
     QList<ProductToppingEntity> toppings{};
 
     // Trimmed name in `language`, else the other one; absent when both are blank.
-    std::optional<QString> localizedName(const QString &language = AppLanguage::current()) const;
+    std::optional<QString> localizedName(const QString &language) const;
 
     std::optional<ProductChannelPriceEntity> channelPriceFor(std::optional<int> channelId) const;
     std::optional<QString> channelSlugFor(std::optional<int> channelId) const;

@@ -1,6 +1,5 @@
 #include "domain/entities/discount_entity.h"
 
-#include "core/localization/app_language.h"
 #include "domain/catalog/bilingual.h"
 
 #include <QLocale>
@@ -32,9 +31,9 @@ QString DiscountEntity::formattedValue() const
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString DiscountEntity::localizedTitle() const
+QString DiscountEntity::localizedTitle(const QString &language) const
 {
-    const QString &title = pickBilingual(titleAr, titleEn, AppLanguage::current());
+    const QString &title = pickBilingual(titleAr, titleEn, language);
     if (!title.isEmpty())
         return title;
     if (isPercentage())
@@ -44,9 +43,9 @@ QString DiscountEntity::localizedTitle() const
     return name;
 }
 
-QString DiscountEntity::localizedDescription() const
+QString DiscountEntity::localizedDescription(const QString &language) const
 {
-    const QString &description = pickBilingual(descriptionAr, descriptionEn, AppLanguage::current());
+    const QString &description = pickBilingual(descriptionAr, descriptionEn, language);
     if (!description.isEmpty())
         return description;
     if (isPercentage())

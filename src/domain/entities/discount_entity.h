@@ -22,9 +22,9 @@ struct DiscountEntity
     bool isFixed() const;
     // Absent for a type this client does not know. The value is taken as sent, not clamped.
     std::optional<AppliedDiscount> toAppliedDiscount() const;
-    // In the current language, else the other one, else a text built from type and value.
-    QString localizedTitle() const;
-    QString localizedDescription() const;
+    // In `language`, else the other one, else a text built from type and value.
+    QString localizedTitle(const QString &language) const;
+    QString localizedDescription(const QString &language) const;
     // The value as an integer when whole, else its shortest decimal form (10, 12.5).
     QString formattedValue() const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/core/dto/place_order_request.h"
+#include "domain/orders/place_order_request.h"
 #include "domain/entities/e_invoice_entity.h"
 #include "domain/entities/placed_order_entity.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 #include "domain/entities/placed_order_entity.h"
 
 #include <QCoroTask>

@@ -1,12 +1,13 @@
 // Placing and parking orders: the operations of MenuCubit that end or park the current cart.
 #include "presentation/order/menu_cubit.h"
 
+#include "core/localization/app_language.h"
 #include "core/logging/log_categories.h"
 #include "core/network/network_error_handler.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
 #include "core/utils/uuid_v4.h"
-#include "data/core/dto/place_order_request.h"
+#include "domain/orders/place_order_request.h"
 #include "domain/pricing/order_tax_calculator.h"
 #include "domain/repositories/held_orders_repository.h"
 #include "domain/repositories/orders_repository.h"
@@ -123,7 +124,7 @@ PlaceOrderRequest MenuCubit::buildLiveOrderRequest(int channelId, const std::opt
             item.productVariantId = line.variant->id;
         else if (const auto variant = line.product.defaultVariant())
             item.productVariantId = variant->id;
-        item.productName = line.orderName().left(productNameLimit);
+        item.productName = line.orderName(AppLanguage::current()).left(productNameLimit);
         item.quantity = line.quantity;
         item.unitPrice = priced.unitPrice;
         item.totalBeforeDiscount = priced.totalBeforeDiscount;

@@ -225,7 +225,7 @@ QCoro::Task<void> OrderWorkspace::overrideLinePrice(CartLineEntity line)
         co_return;
     QPointer<OrderWorkspace> self(this);
     const std::optional<double> price =
-        co_await OverridePriceDialog::show(this, line.orderName(), pricesIncludeTax(), line.unitPrice);
+        co_await OverridePriceDialog::show(this, line.orderName(AppLanguage::current()), pricesIncludeTax(), line.unitPrice);
     if (!self || !price || isCartLocked())
         co_return;
     m_cubit.overrideLinePrice(line, *price);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 #include "domain/entities/channel_entity.h"
 #include "domain/entities/payment_method_entity.h"
 #include "presentation/order/order_layout.h"

@@ -1,5 +1,5 @@
 #include "data/core/dto/bulk_place_orders_data.h"
-#include "data/core/dto/place_order_request.h"
+#include "data/core/dto/place_order_request_json.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ PlaceOrderRequest sampleRequest()
 
 TEST(PlaceOrderRequestJson, WritesEveryKeyInOrderWithRealsAlwaysFractional)
 {
-    EXPECT_EQ(dump(sampleRequest().toJson()),
+    EXPECT_EQ(dump(PlaceOrderJson::toJson(sampleRequest())),
               R"({"channel_id":3,"discount_note":null,"customer_name":null,"customer_phone":null,"notes":null,)"
               R"("placed_offline":true,"subtotal":12.0,"total":0.1,"pricing_mode":"inclusive","items":[)"
               R"({"product_id":7,"product_variant_id":70,"product_name":"Café","quantity":2,"unit_price":6.0,)"
@@ -73,14 +73,14 @@ TEST(PlaceOrderRequestJson, OmitsAbsentPartsButKeepsAnEmptyItemList)
 {
     PlaceOrderRequest bare;
     bare.discountNote = QStringLiteral("10% off");
-    EXPECT_EQ(dump(bare.toJson()),
+    EXPECT_EQ(dump(PlaceOrderJson::toJson(bare)),
               R"({"channel_id":0,"discount_note":"10% off","customer_name":null,"customer_phone":null,)"
               R"("notes":null,"placed_offline":false,"subtotal":0.0,"total":0.0,"pricing_mode":"exclusive",)"
               R"("items":[]})");
 
     bare.payment = PlaceOrderPaymentRequest{QStringLiteral("Cash"), std::nullopt, 25.5};
     bare.placedAt = QStringLiteral("2024-05-01T09:30:12.345Z");
-    const Json json = bare.toJson();
+    const Json json = PlaceOrderJson::toJson(bare);
     EXPECT_EQ(dump(json["payment"]), R"({"method":"Cash","amount":25.5})");
     EXPECT_EQ(json.back(), "2024-05-01T09:30:12.345Z");
 }
@@ -91,8 +91,8 @@ TEST(PlaceOrderRequestJson, BulkElementLeadsWithTheKeyAndAlwaysCarriesPlacedAt)
     const auto at = sys_days(year(2024) / 5 / 1) + hours(9) + minutes(30) + seconds(12);
 
     PlaceOrderRequest request = sampleRequest();
-    const Json fresh = request.toBulkJson(QStringLiteral("key-1"), at + microseconds(345678));
-    ASSERT_EQ(fresh.size(), request.toJson().size() + 2);
+    const Json fresh = PlaceOrderJson::toBulkJson(request, QStringLiteral("key-1"), at + microseconds(345678));
+    ASSERT_EQ(fresh.size(), PlaceOrderJson::toJson(request).size() + 2);
     EXPECT_EQ(fresh.begin().key(), "idempotency_key");
     EXPECT_EQ(fresh["idempotency_key"], "key-1");
     EXPECT_EQ(fresh["placed_at"], "2024-05-01T09:30:12.345678Z");
@@ -101,17 +101,18 @@ TEST(PlaceOrderRequestJson, BulkElementLeadsWithTheKeyAndAlwaysCarriesPlacedAt)
     Json rest = fresh;
     rest.erase("idempotency_key");
     rest.erase("placed_at");
-    EXPECT_EQ(dump(rest), dump(request.toJson()));
+    EXPECT_EQ(dump(rest), dump(PlaceOrderJson::toJson(request)));
 
     request.placedAt = QStringLiteral("2023-01-02T03:04:05.006Z");
-    const Json kept = request.toBulkJson(QStringLiteral("key-2"), at);
+    const Json kept = PlaceOrderJson::toBulkJson(request, QStringLiteral("key-2"), at);
     EXPECT_EQ(kept["placed_at"], "2023-01-02T03:04:05.006Z");
     EXPECT_EQ(std::prev(kept.end()).key(), "placed_at");
 
     // Without a given time the current one is used.
     request.placedAt.reset();
     const auto before = system_clock::now();
-    const QString now = QString::fromStdString(request.toBulkJson(QStringLiteral("k"))["placed_at"].get<std::string>());
+    const QString now =
+        QString::fromStdString(PlaceOrderJson::toBulkJson(request, QStringLiteral("k"))["placed_at"].get<std::string>());
     const QDateTime parsed = QDateTime::fromString(now, Qt::ISODateWithMs);
     ASSERT_TRUE(parsed.isValid()) << now.toStdString();
     EXPECT_TRUE(now.endsWith(QLatin1Char('Z')));
@@ -145,8 +146,8 @@ TEST(PlaceOrderRequestJson, ReadsBackWhatItWrites)
     request.notes = QStringLiteral("no ice");
     request.payment->amount = 13.57;
     request.placedAt = QStringLiteral("2024-05-01T09:30:12.345Z");
-    EXPECT_EQ(PlaceOrderRequest::fromJson(request.toJson()), request);
-    EXPECT_EQ(PlaceOrderRequest::fromJson(JsonRead::parse(JsonRead::serialize(request.toJson()))), request);
+    EXPECT_EQ(PlaceOrderJson::fromJson(PlaceOrderJson::toJson(request)), request);
+    EXPECT_EQ(PlaceOrderJson::fromJson(JsonRead::parse(JsonRead::serialize(PlaceOrderJson::toJson(request)))), request);
 }
 
 TEST(PlaceOrderRequestJson, ReadsStoredNumbersLeniently)
@@ -158,10 +159,10 @@ TEST(PlaceOrderRequestJson, ReadsStoredNumbersLeniently)
     } channels[] = {{"12", 12}, {R"("12")", 12}, {R"("abc")", 0}, {"12.9", 12}, {"null", 0}, {"-4.7", -4}};
     for (const auto &c : channels) {
         const Json json = parse((std::string(R"({"channel_id":)") + c.channelId + "}").c_str());
-        EXPECT_EQ(PlaceOrderRequest::fromJson(json).channelId, c.expected) << c.channelId;
+        EXPECT_EQ(PlaceOrderJson::fromJson(json).channelId, c.expected) << c.channelId;
     }
 
-    const PlaceOrderRequest request = PlaceOrderRequest::fromJson(parse(R"({
+    const PlaceOrderRequest request = PlaceOrderJson::fromJson(parse(R"({
         "subtotal": "12.50", "total": 7, "placed_offline": null,
         "items": [
           {"product_id": "5", "product_name": null, "quantity": 2, "unit_price": "x", "tax_amount": null,
@@ -196,17 +197,17 @@ TEST(PlaceOrderRequestJson, ReadsStoredNumbersLeniently)
     EXPECT_TRUE(request.items[1].toppings.isEmpty());
     // Text quantities become reals and are written back as such.
     EXPECT_EQ(request.items[2].quantity, PlaceOrderItemRequest::Quantity(3.0));
-    EXPECT_EQ(dump(request.items[2].toJson()["quantity"]), "3.0");
+    EXPECT_EQ(dump(PlaceOrderJson::toJson(request.items[2])["quantity"]), "3.0");
 
     ASSERT_TRUE(request.payment.has_value());
     EXPECT_EQ(request.payment->method, QStringLiteral("cash"));
     EXPECT_EQ(request.payment->amount, std::optional<double>(0.0));
     EXPECT_EQ(request.payment->paymentMethodId, std::optional<int>(2));
 
-    const PlaceOrderRequest other = PlaceOrderRequest::fromJson(parse(R"({"items": {}, "payment": "cash"})"));
+    const PlaceOrderRequest other = PlaceOrderJson::fromJson(parse(R"({"items": {}, "payment": "cash"})"));
     EXPECT_TRUE(other.items.isEmpty());
     EXPECT_FALSE(other.payment.has_value());
-    const PlaceOrderRequest noAmount = PlaceOrderRequest::fromJson(parse(R"({"payment": {"method": "Card"}})"));
+    const PlaceOrderRequest noAmount = PlaceOrderJson::fromJson(parse(R"({"payment": {"method": "Card"}})"));
     ASSERT_TRUE(noAmount.payment.has_value());
     EXPECT_FALSE(noAmount.payment->amount.has_value());
 }
@@ -216,7 +217,7 @@ TEST(PlaceOrderRequestJson, WrongTypesInTextOrBooleanKeysFailToDecode)
     for (const char *text : {R"({"notes": 5})", R"({"pricing_mode": true})", R"({"placed_offline": "yes"})",
                              R"({"placed_at": 1714555812})", R"({"items": [{"product_name": 3}]})",
                              R"({"items": [{"reason": []}]})", R"({"payment": {"method": 1}})"}) {
-        EXPECT_THROW(PlaceOrderRequest::fromJson(parse(text)), DecodingException) << text;
+        EXPECT_THROW(PlaceOrderJson::fromJson(parse(text)), DecodingException) << text;
     }
 }
 

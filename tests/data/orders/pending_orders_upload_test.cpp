@@ -1,6 +1,7 @@
 #include "support/api_test_env.h"
 
 #include "data/core/database/app_database.h"
+#include "data/core/dto/place_order_request_json.h"
 #include "data/datasources/api_orders_remote_data_source.h"
 #include "data/datasources/sqlite_order_invoices_local_data_source.h"
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
@@ -544,7 +545,7 @@ TEST(PendingOrdersUploadTest, AttemptsAccumulateOverRuns)
 TEST(PendingOrdersUploadTest, AnUnreadableRowIsMarkedAndSkippedWhileTheOthersUpload)
 {
     QueueFixture f;
-    const std::string good = JsonRead::serialize(order(2.0).toJson()).toStdString();
+    const std::string good = JsonRead::serialize(PlaceOrderJson::toJson(order(2.0))).toStdString();
     struct Raw
     {
         const char *id;

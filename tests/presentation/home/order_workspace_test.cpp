@@ -6,6 +6,7 @@
 
 #include "core/app_shell/app_update_overlay.h"
 #include "core/app_update/app_update_controller.h"
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/utils/url_launcher_helper.h"
 #include "core/widgets/pos_key_scope.h"
@@ -257,7 +258,7 @@ QStringList cartNames(const MenuCubit &cubit)
 {
     QStringList names;
     for (const CartLineEntity &line : cubit.state().cart)
-        names.append(QStringLiteral("%1x%2").arg(line.orderName()).arg(line.quantity));
+        names.append(QStringLiteral("%1x%2").arg(line.orderName(AppLanguage::current())).arg(line.quantity));
     return names;
 }
 

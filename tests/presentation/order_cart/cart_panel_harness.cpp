@@ -1,5 +1,6 @@
 #include "presentation/order_cart/cart_panel_harness.h"
 
+#include "core/localization/app_language.h"
 #include "core/ui/ui_test_support.h"
 #include "core/widgets/status_popup.h"
 #include "presentation/order/cart_panel/cart_product_search_field.h"
@@ -55,7 +56,7 @@ QStringList CartPanelHarness::cartNames() const
 {
     QStringList names;
     for (const CartLineEntity &line : fx.cubit.state().cart)
-        names.append(QStringLiteral("%1x%2").arg(line.orderName()).arg(line.quantity));
+        names.append(QStringLiteral("%1x%2").arg(line.orderName(AppLanguage::current())).arg(line.quantity));
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/order/cart_panel/cart_line_tile.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
@@ -183,17 +184,17 @@ void CartLineTile::refresh()
     }
     setCursor(editable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_thumbnail->setUrl(m_line.imageUrl());
-    m_name->setText(m_line.orderName());
+    m_name->setText(m_line.orderName(AppLanguage::current()));
     m_editIcon->setVisible(editable);
 
     const int lineSpacing = m_details->fontMetrics().lineSpacing();
-    if (const std::optional<QString> toppings = m_line.toppingsLabel()) {
+    if (const std::optional<QString> toppings = m_line.toppingsLabel(AppLanguage::current())) {
         m_details->setText(*toppings);
         setLabelColor(m_details, AppColors::primary, 12, QFont::Normal);
         m_details->setMaximumHeight(lineSpacing * 2);
         m_details->show();
     } else {
-        const QString description = m_line.product.localizedDescription();
+        const QString description = m_line.product.localizedDescription(AppLanguage::current());
         m_details->setText(description);
         setLabelColor(m_details, AppColors::textSecondary, 12, QFont::Normal);
         m_details->setMaximumHeight(lineSpacing);

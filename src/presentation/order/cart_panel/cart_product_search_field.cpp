@@ -1,5 +1,6 @@
 #include "presentation/order/cart_panel/cart_product_search_field.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -267,7 +268,7 @@ void CartProductSearchField::refreshSuggestions()
     m_suggestedProducts = m_state.cartSearchSuggestions(m_input->text(), suggestionLimit);
     m_suggestions->clear();
     for (const MenuProductEntity &product : std::as_const(m_suggestedProducts)) {
-        auto *item = new QListWidgetItem(product.localizedName(), m_suggestions);
+        auto *item = new QListWidgetItem(product.localizedName(AppLanguage::current()), m_suggestions);
         item->setSizeHint(QSize(0, suggestionRowHeight));
     }
     if (m_suggestedProducts.isEmpty()) {

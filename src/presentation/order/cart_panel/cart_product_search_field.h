@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/barcode/barcode_wedge_buffer.h"
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 
 #include <QList>
 #include <QStringList>

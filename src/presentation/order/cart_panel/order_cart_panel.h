@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 #include "presentation/order/order_layout.h"
 
 #include <QList>

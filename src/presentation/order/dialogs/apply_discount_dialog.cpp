@@ -1,5 +1,6 @@
 #include "presentation/order/dialogs/apply_discount_dialog.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
@@ -308,7 +309,7 @@ void ApplyDiscountDialog::retranslate()
         const int id = tile->property("discountId").toInt();
         for (const DiscountEntity &discount : m_selection.discounts()) {
             if (discount.id == id) {
-                setTileTexts(tile, discount.localizedTitle(), discount.localizedDescription());
+                setTileTexts(tile, discount.localizedTitle(AppLanguage::current()), discount.localizedDescription(AppLanguage::current()));
                 break;
             }
         }

@@ -1,5 +1,7 @@
 #include "presentation/order/dialogs/favorites_selection.h"
 
+#include "core/localization/app_language.h"
+
 FavoritesSelection::FavoritesSelection(const MenuState &state)
 {
     for (const MenuProductEntity &product : state.products) {
@@ -25,7 +27,7 @@ QList<qsizetype> FavoritesSelection::visibleRows(const QString &query) const
     QList<qsizetype> rows;
     rows.reserve(m_products.size());
     for (qsizetype i = 0; i < m_products.size(); ++i) {
-        if (text.isEmpty() || m_products.at(i).containsSearchText(text))
+        if (text.isEmpty() || m_products.at(i).containsSearchText(text, AppLanguage::current()))
             rows.append(i);
     }
     return rows;

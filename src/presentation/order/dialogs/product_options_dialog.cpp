@@ -1,5 +1,6 @@
 #include "presentation/order/dialogs/product_options_dialog.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
@@ -285,7 +286,7 @@ void ProductOptionsDialog::refresh()
 
 void ProductOptionsDialog::retranslate()
 {
-    m_name->setText(m_product.localizedName());
+    m_name->setText(m_product.localizedName(AppLanguage::current()));
     m_taxNote->setText(m_pricesIncludeTax ? S::orderInclTax() : S::orderExclTax());
     if (m_sizeTitle)
         m_sizeTitle->setText(S::productSize());
@@ -294,7 +295,7 @@ void ProductOptionsDialog::retranslate()
         for (const ProductVariantEntity &variant : m_selection.variants()) {
             if (variant.id != id)
                 continue;
-            const QString name = variant.localizedName().value_or(m_product.localizedName());
+            const QString name = variant.localizedName(AppLanguage::current()).value_or(m_product.localizedName(AppLanguage::current()));
             chip->setText(QString(name + u"  " + PriceText::money(m_selection.variantPrice(variant))));
             break;
         }
@@ -305,7 +306,7 @@ void ProductOptionsDialog::retranslate()
             m_selection.selectedVariant().toppingById(row->property("toppingId").toInt());
         if (!topping)
             continue;
-        row->findChild<QLabel *>(QStringLiteral("toppingName"))->setText(topping->localizedName());
+        row->findChild<QLabel *>(QStringLiteral("toppingName"))->setText(topping->localizedName(AppLanguage::current()));
         row->findChild<QLabel *>(QStringLiteral("toppingPrice"))
             ->setText(QString(u"+" + PriceText::money(topping->price) + u" \u00B7 " + S::productPerItem()));
     }

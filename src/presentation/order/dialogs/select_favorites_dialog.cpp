@@ -1,5 +1,6 @@
 #include "presentation/order/dialogs/select_favorites_dialog.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
@@ -61,7 +62,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return product.localizedName();
+            return product.localizedName(AppLanguage::current());
         case Qt::CheckStateRole:
             return m_selection.isSelected(product.id) ? Qt::Checked : Qt::Unchecked;
         case productIdRole:

@@ -1,5 +1,6 @@
 #include "presentation/order/menu_panel/category_breadcrumb_bar.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -74,7 +75,7 @@ void CategoryBreadcrumbBar::rebuild()
     for (qsizetype i = 0; i < m_trail.size(); ++i) {
         m_row->addWidget(new AppIcon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), 18,
                                      AppColors::color(AppColors::textSecondary), m_content));
-        const QString name = m_trail.at(i).localizedName();
+        const QString name = m_trail.at(i).localizedName(AppLanguage::current());
         const QString objectName = QStringLiteral("breadcrumbEntry_") + QString::number(i);
         if (i + 1 < m_trail.size()) {
             QPushButton *link = linkButton(name, m_content);

@@ -1,5 +1,6 @@
 #include "presentation/order/menu_panel/category_chip_row.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "presentation/order/menu_panel/menu_chip.h"
 #include "presentation/order/menu_panel/menu_panel_style.h"
@@ -81,7 +82,7 @@ void CategoryChipRow::rebuildChips()
     for (const MenuCategoryEntity &category : std::as_const(m_categories)) {
         auto *chip = new MenuChip(this);
         chip->setObjectName(QStringLiteral("categoryChip_") + QString::number(category.id));
-        chip->setText(category.localizedName());
+        chip->setText(category.localizedName(AppLanguage::current()));
         chip->setLabelFont(chipFont());
         const int id = category.id;
         connect(chip, &MenuChip::clicked, this, [this, id] {
@@ -103,7 +104,7 @@ void CategoryChipRow::relayout()
     QList<double> widths;
     widths.reserve(m_categories.size());
     for (const MenuCategoryEntity &category : std::as_const(m_categories))
-        widths.append(metrics.horizontalAdvance(category.localizedName()));
+        widths.append(metrics.horizontalAdvance(category.localizedName(AppLanguage::current())));
     m_shownCount = fittingCategoryCount(widths, width(), m_minChipWidth);
 
     double x = 0;
@@ -133,7 +134,7 @@ QMenu *CategoryChipRow::buildMoreMenu()
     menu->setObjectName(QStringLiteral("categoryMoreMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const MenuCategoryEntity &category : hiddenCategories()) {
-        QAction *action = menu->addAction(category.localizedName());
+        QAction *action = menu->addAction(category.localizedName(AppLanguage::current()));
         action->setCheckable(true);
         action->setChecked(m_selectedId && category.id == *m_selectedId);
         connect(action, &QAction::triggered, this, [this, category] { emit categoryTapped(category); });
@@ -169,7 +170,7 @@ void CategoryChipRow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         m_more->setText(S::orderCategoryMore());
         for (qsizetype i = 0; i < m_chips.size(); ++i)
-            m_chips.at(i)->setText(m_categories.at(i).localizedName());
+            m_chips.at(i)->setText(m_categories.at(i).localizedName(AppLanguage::current()));
         relayout();
     } else if (event->type() == QEvent::LayoutDirectionChange) {
         relayout();

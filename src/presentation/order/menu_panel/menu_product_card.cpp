@@ -1,5 +1,6 @@
 #include "presentation/order/menu_panel/menu_product_card.h"
 
+#include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
@@ -165,7 +166,7 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
     const QFontMetricsF categoryMetrics(f.category);
     painter.setFont(f.category);
     painter.setPen(QColor::fromRgba(product.color));
-    const QString label = product.localizedCategoryLabel().toUpper();
+    const QString label = product.localizedCategoryLabel(AppLanguage::current()).toUpper();
     painter.drawText(QRectF(text.left(), y, text.width(), categoryMetrics.height()), start | Qt::AlignVCenter,
                      categoryMetrics.elidedText(label, Qt::ElideRight, text.width()));
     y += categoryMetrics.height() + 2;
@@ -174,7 +175,7 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
     painter.setFont(f.name);
     painter.setPen(AppColors::color(AppColors::textMain));
     painter.drawText(QRectF(text.left(), y, text.width(), nameMetrics.height()), start | Qt::AlignVCenter,
-                     nameMetrics.elidedText(product.localizedName(), Qt::ElideRight, text.width()));
+                     nameMetrics.elidedText(product.localizedName(AppLanguage::current()), Qt::ElideRight, text.width()));
     y += nameMetrics.height() + 2;
 
     const QFontMetricsF priceMetrics(f.price);
@@ -182,7 +183,7 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
     const QRectF priceRow(text.left(), text.bottom() - rowHeight, text.width(), rowHeight);
     const double dividerY = priceRow.top() - 7;
 
-    const QString description = product.localizedDescription();
+    const QString description = product.localizedDescription(AppLanguage::current());
     if (!description.isEmpty()) {
         const QFontMetricsF descriptionMetrics(f.description);
         const int lines = std::min(2, static_cast<int>((dividerY - 5 - y) / descriptionMetrics.lineSpacing()));

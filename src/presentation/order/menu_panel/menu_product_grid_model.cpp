@@ -1,5 +1,7 @@
 #include "presentation/order/menu_panel/menu_product_grid_model.h"
 
+#include "core/localization/app_language.h"
+
 #include <QThreadPool>
 
 #include <utility>
@@ -27,6 +29,6 @@ QVariant MenuProductGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_products.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_products.at(index.row()).localizedName();
+        return m_products.at(index.row()).localizedName(AppLanguage::current());
     return {};
 }

@@ -206,7 +206,7 @@ void OrderMenuPanel::setState(const MenuState &state)
 
     if (productsChanged || languageChanged) {
         const std::optional<MenuProductEntity> misc = state.miscItemProduct();
-        m_miscName = misc ? misc->localizedName() : QString();
+        m_miscName = misc ? misc->localizedName(AppLanguage::current()) : QString();
         m_miscChip->setText(m_miscName);
         m_miscChip->setToolTip(posShortcutTip(m_miscName, QStringLiteral("F5")));
         m_miscChip->setVisible(!m_miscName.isEmpty());

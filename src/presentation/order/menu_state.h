@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/request_status.h"
 #include "domain/cart/cart_line_entity.h"
 #include "domain/cart/cart_product_match.h"
 #include "domain/catalog/category_tree.h"
@@ -7,7 +8,6 @@
 #include "domain/catalog/menu_category_entity.h"
 #include "domain/catalog/menu_product_entity.h"
 #include "domain/entities/held_order_entity.h"
-#include "core/network/request_status.h"
 #include "domain/pricing/applied_discount.h"
 #include "domain/pricing/tax_pricing_mode.h"
 

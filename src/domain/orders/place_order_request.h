@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/core/dto/json_readers.h"
-
 #include <QList>
 #include <QString>
 
@@ -9,16 +7,10 @@
 #include <optional>
 #include <variant>
 
-// Readers of a stored request are lenient with numbers (they never fail) and strict with texts and
-// booleans (another JSON type throws DecodingException).
-
 struct PlaceOrderToppingRequest
 {
     int toppingId = 0;
     int quantity = 0;
-
-    Json toJson() const;
-    static PlaceOrderToppingRequest fromJson(const Json &object);
 
     friend bool operator==(const PlaceOrderToppingRequest &, const PlaceOrderToppingRequest &) = default;
 };
@@ -45,9 +37,6 @@ struct PlaceOrderItemRequest
     std::optional<int> taxRateId;
     QList<PlaceOrderToppingRequest> toppings;
 
-    Json toJson() const;
-    static PlaceOrderItemRequest fromJson(const Json &object);
-
     friend bool operator==(const PlaceOrderItemRequest &, const PlaceOrderItemRequest &) = default;
 };
 
@@ -56,9 +45,6 @@ struct PlaceOrderPaymentRequest
     QString method;
     std::optional<int> paymentMethodId;
     std::optional<double> amount;
-
-    Json toJson() const;
-    static PlaceOrderPaymentRequest fromJson(const Json &object);
 
     friend bool operator==(const PlaceOrderPaymentRequest &, const PlaceOrderPaymentRequest &) = default;
 };
@@ -78,13 +64,6 @@ struct PlaceOrderRequest
     QList<PlaceOrderItemRequest> items;
     std::optional<PlaceOrderPaymentRequest> payment;
     std::optional<QString> placedAt;
-
-    // Without the idempotency key: the stored form.
-    Json toJson() const;
-    // The bulk body element: the key first, and "placed_at" always present (`now` when unset).
-    Json toBulkJson(const QString &idempotencyKey,
-                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
-    static PlaceOrderRequest fromJson(const Json &object);
 
     // Payment and time are kept when not given; the offline flag is always replaced.
     PlaceOrderRequest copyWith(std::optional<PlaceOrderPaymentRequest> newPayment, bool newPlacedOffline,

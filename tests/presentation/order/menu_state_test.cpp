@@ -1,10 +1,28 @@
-#include "domain_builders.h"
+#include "domain/domain_builders.h"
 
-#include "domain/cart/menu_state.h"
+#include "core/localization/app_language.h"
+#include "presentation/order/menu_state.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+// Sets the current language for one test and puts the previous one back.
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage(const QString &code)
+        : m_previous(AppLanguage::current())
+    {
+        AppLanguage::sync(code);
+    }
+    ~ScopedLanguage() { AppLanguage::sync(m_previous); }
+    ScopedLanguage(const ScopedLanguage &) = delete;
+    ScopedLanguage &operator=(const ScopedLanguage &) = delete;
+
+private:
+    QString m_previous;
+};
+
 ProductVariantEntity coded(int id, const QString &barcode, const QString &sku, QList<ProductChannelPriceEntity> prices,
                            bool isDefault = false)
 {

@@ -1,4 +1,4 @@
-#include "domain/cart/menu_state.h"
+#include "presentation/order/menu_state.h"
 
 #include "core/localization/app_language.h"
 #include "domain/catalog/product_search_index.h"
@@ -250,5 +250,5 @@ bool MenuState::queryTargetsMiscItem(const QString &text) const
         return true;
     const auto matches = [&](const QString &value) { return value.trimmed().toLower() == needle; };
     return (misc->barcode && matches(*misc->barcode)) || matches(misc->nameAr) || matches(misc->nameEn)
-           || matches(misc->localizedName());
+           || matches(misc->localizedName(AppLanguage::current()));
 }
