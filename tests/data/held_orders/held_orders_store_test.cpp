@@ -29,7 +29,10 @@ class HeldOrdersStore : public ::testing::Test
 protected:
     void insertRaw(const char *table, const QString &id, const QString &heldAt, const QByteArray &linesJson)
     {
-        const std::string sql = std::string("INSERT INTO ") + table + " (id, name, held_at, lines_json) VALUES (?, ?, ?, ?)";
+        // Built through QString: g++ 12 warns falsely (array-bounds) on std::string concatenation here.
+        const std::string sql = QStringLiteral("INSERT INTO %1 (id, name, held_at, lines_json) VALUES (?, ?, ?, ?)")
+                                    .arg(QLatin1String(table))
+                                    .toStdString();
         test::await(database.run([sql, id, heldAt, linesJson](SQLite::Database &db) {
             SQLite::Statement insert(db, sql);
             insert.bind(1, id.toStdString());
