@@ -14,8 +14,9 @@ python3 scripts/check_layers.py
 jobs=$(nproc)
 
 echo "== build (warnings as errors)"
-# Benchmarks are built by scripts/bench.sh, not here: no test runs them.
-scripts/build.sh build/test -DVANTRO_WERROR=ON -DVANTRO_BUILD_BENCH=OFF
+# Benchmarks are built by scripts/bench.sh, not here: no test runs them. Line tables (-g1) are all a
+# failing test's stack trace needs, and compile a third faster than full debug information.
+scripts/build.sh build/test -DVANTRO_WERROR=ON -DVANTRO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 echo "== tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
