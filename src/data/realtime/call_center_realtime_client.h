@@ -1,0 +1,59 @@
+#pragma once
+
+#include "domain/entities/call_center_live_event.h"
+#include "domain/entities/call_center_realtime_settings.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
+
+// Ordered request headers, sent as given.
+using RealtimeHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct CallCenterRealtimeCallbacks
+{
+    std::function<void()> authorizationFailed;
+    // Every established connection, including each reconnection: the controller catches up.
+    std::function<void()> connected;
+    std::function<void(const CallCenterLiveEvent &)> event;
+};
+
+// Durations the client waits; tests shrink them instead of waiting real seconds. Zero keeps what the
+// server announces (activity timeout) or the built-in default.
+struct CallCenterRealtimeTiming
+{
+    std::chrono::milliseconds activityTimeout{0};
+    std::chrono::milliseconds pongTimeout{0};
+    std::chrono::milliseconds reconnectBackoff{0};
+};
+
+// The branch's live channel over one WebSocket: subscribes to the private channel (authorized by the
+// backend), delivers the bound event, keeps the connection alive and reconnects on its own.
+class CallCenterRealtimeClient
+{
+public:
+    // apiBaseUrl decides which authorization addresses may receive the bearer token.
+    explicit CallCenterRealtimeClient(QUrl apiBaseUrl, CallCenterRealtimeTiming timing = {});
+    ~CallCenterRealtimeClient();
+    CallCenterRealtimeClient(const CallCenterRealtimeClient &) = delete;
+    CallCenterRealtimeClient &operator=(const CallCenterRealtimeClient &) = delete;
+
+    // Replaces any earlier connection. Returns without connecting (and without callbacks) when the
+    // settings lack host, key, channel or authorization address; throws when the connection cannot
+    // be started (an authorization address that may not receive the token, say).
+    QCoro::Task<> connect(RealtimeHeaders authHeaders, CallCenterRealtimeCallbacks callbacks,
+                          CallCenterRealtimeSettings settings);
+    QCoro::Task<> disconnect();
+
+    bool isConnected() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
