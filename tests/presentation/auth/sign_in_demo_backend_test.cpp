@@ -1,5 +1,5 @@
 // The sign-in controllers against the demo backend running as a separate process on loopback.
-#include "demo_backend.h"
+#include "support/demo_backend.h"
 #include "sign_in_env.h"
 
 #include "presentation/auth/auth_routes.h"

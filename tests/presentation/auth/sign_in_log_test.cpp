@@ -1,6 +1,6 @@
 // A till signs in against the demo backend and places an order while the message handler writes
 // at debug level: the log tells a support person what happened and never holds a secret.
-#include "demo_backend.h"
+#include "support/demo_backend.h"
 #include "sign_in_env.h"
 
 #include "core/config/app_configuration.h"

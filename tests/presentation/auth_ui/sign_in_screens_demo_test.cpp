@@ -1,6 +1,6 @@
 // The sign-in on screen against the demo backend process: login, branch dialog, registration, home.
 #include "auth_screens_env.h"
-#include "demo_backend.h"
+#include "support/demo_backend.h"
 
 #include "core/localization/s.h"
 #include "core/routing/app_routes.h"

@@ -1,4 +1,4 @@
-#include "demo_backend.h"
+#include "support/demo_backend.h"
 
 #include "support/api_test_env.h"
 
@@ -63,7 +63,7 @@ void DemoBackend::stop()
     m_process.waitForFinished(5000);
 }
 
-void DemoBackend::admin(const QByteArray &path, const QByteArray &json)
+QByteArray DemoBackend::admin(const QByteArray &path, const QByteArray &json)
 {
     QNetworkRequest request(QUrl(m_origin + QString::fromLatin1(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
@@ -75,6 +75,7 @@ void DemoBackend::admin(const QByteArray &path, const QByteArray &json)
     reply->deleteLater();
     if (!finished || status >= 300)
         throw std::runtime_error("admin call " + path.toStdString() + " failed: " + body.toStdString());
+    return body;
 }
 
 void DemoBackend::addFault(const QByteArray &json)

@@ -36,9 +36,12 @@ public:
     // The demo data has two active branches; tests that need one switch the other off in the
     // server's own database file.
     void setBranchActive(int branchId, bool active);
+    // POSTs to an admin endpoint (README of the server) and answers the body; throws on a failure.
+    QByteArray admin(const QByteArray &path, const QByteArray &json);
+    // "http://127.0.0.1:<port>"
+    QString origin() const { return m_origin; }
 
 private:
-    void admin(const QByteArray &path, const QByteArray &json);
 
     TestTempDir m_dir;
     QProcess m_process;
