@@ -22,6 +22,9 @@ struct CallCenterRealtimeCallbacks
     // Every established connection, including each reconnection: the controller catches up.
     std::function<void()> connected;
     std::function<void(const CallCenterLiveEvent &)> event;
+    // The client stopped reconnecting (the server closed with a code that forbids it): the controller
+    // falls back to polling. The reason is for the log.
+    std::function<void(const QString &reason)> gaveUp;
 };
 
 // Durations the client waits; tests shrink them instead of waiting real seconds. Zero keeps what the
