@@ -269,6 +269,12 @@ private:
             qCInfo(lcRealtime) << "Dropped a call-center event whose data cannot be read";
             return;
         }
+        // The controller fetches the order by its id; an id that would change the request's path is
+        // not taken (an empty one is left to the controller, which ignores it).
+        if (!event->order.id.isEmpty() && !CallCenterLiveEventDto::isPathSafeId(event->order.id)) {
+            qCInfo(lcRealtime) << "Dropped a call-center event whose order id cannot be used";
+            return;
+        }
         const auto deliver = callbacks.event;
         if (deliver)
             deliver(*event);

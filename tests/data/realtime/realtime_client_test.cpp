@@ -5,8 +5,8 @@
 #include "support/api_test_env.h"
 #include "support/await.h"
 #include "support/demo_backend.h"
+#include "log_capture.h"
 
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,50 +17,9 @@
 
 using namespace std::chrono_literals;
 using test::DemoBackend;
+using test::LogCapture;
 
 namespace {
-
-// Every log line written while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    int count(const QString &part) const
-    {
-        int found = 0;
-        for (const QString &line : lines())
-            found += line.contains(part) ? 1 : 0;
-        return found;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (!s_current)
-            return;
-        QMutexLocker lock(&s_current->m_mutex);
-        s_current->m_lines << QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') + message;
-    }
-
-    static inline LogCapture *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
 
 // Plain HTTP to the backend, as the rest of the app would send it.
 class Http

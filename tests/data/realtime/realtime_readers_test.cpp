@@ -142,4 +142,15 @@ TEST(LiveEventReaderTest, DropsHugeOrDeeplyNestedData)
     EXPECT_FALSE(CallCenterLiveEventDto::fromData(deep));
 }
 
+TEST(LiveEventReaderTest, OrderIdsThatCanStandInAPath)
+{
+    for (const QString &id : {QStringLiteral("cc-1"), QStringLiteral("42"), QStringLiteral("9b2f0c1e-8d3a-4f61-a1c2-0d9e8f7a6b5c"),
+                              QStringLiteral("A_b.c~d:e@f+g=h,i"), QString(128, QLatin1Char('x'))})
+        EXPECT_TRUE(CallCenterLiveEventDto::isPathSafeId(id)) << id.toStdString();
+    for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
+                              QStringLiteral("a?b"), QStringLiteral("a#b"), QStringLiteral("a%2Fb"), QStringLiteral("a b"),
+                              QStringLiteral("a\\b"), QStringLiteral("a\nb"), QStringLiteral("caf\u00e9"), QString(129, QLatin1Char('x'))})
+        EXPECT_FALSE(CallCenterLiveEventDto::isPathSafeId(id)) << id.toStdString();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "data/core/dto/call_center_live_event_dto.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -41,6 +42,16 @@ CallCenterOrderSummary CallCenterLiveEventDto::summaryFromJson(const Json &order
     summary.version = JsonRead::lenientInt(order, "version");
     summary.branchId = JsonRead::lenientOptionalInt(order, "branchId");
     return summary;
+}
+
+bool CallCenterLiveEventDto::isPathSafeId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > 128 || id == QLatin1String(".") || id == QLatin1String(".."))
+        return false;
+    static const QLatin1String punctuation("-_.~:@+=,");
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || punctuation.contains(c);
+    });
 }
 
 std::optional<CallCenterLiveEvent> CallCenterLiveEventDto::fromData(const QString &dataText)

@@ -17,6 +17,9 @@ struct CallCenterLiveEventDto
     static CallCenterLiveAction actionFromText(const std::optional<QString> &text);
     // "id" and "reference" as text ("" when absent), "version" lenient, "branchId" optional lenient.
     static CallCenterOrderSummary summaryFromJson(const Json &order);
+    // Whether an order id can stand as one segment of a request path as it is: 1–128 characters of
+    // letters, digits and -_.~:@+=, and not "." or "..". Ids are placed in paths unencoded.
+    static bool isPathSafeId(const QString &id);
     // None when the text is too long, not JSON, not an object or has no "order" object.
     static std::optional<CallCenterLiveEvent> fromData(const QString &dataText);
 };
