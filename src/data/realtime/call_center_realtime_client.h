@@ -19,7 +19,8 @@ using RealtimeHeaders = QList<std::pair<QByteArray, QByteArray>>;
 struct CallCenterRealtimeCallbacks
 {
     std::function<void()> authorizationFailed;
-    // Every established connection, including each reconnection: the controller catches up.
+    // Every established connection, including each reconnection, once the channel is subscribed on
+    // it (so nothing sent after the catch-up is missed): the controller catches up.
     std::function<void()> connected;
     std::function<void(const CallCenterLiveEvent &)> event;
     // The client stopped reconnecting (the server closed with a code that forbids it): the controller
@@ -31,8 +32,12 @@ struct CallCenterRealtimeCallbacks
 // server announces (activity timeout) or the built-in default.
 struct CallCenterRealtimeTiming
 {
+    // Silence before the client pings; 0: the server's announced timeout, at most 120 s.
     std::chrono::milliseconds activityTimeout{0};
+    // Wait for the pong before the connection counts as lost; 0: 30 s.
     std::chrono::milliseconds pongTimeout{0};
+    // Pause before reconnecting a lost working connection, and the first of the doubling pauses after
+    // failed attempts (capped at 60 times it); 0: 1 s.
     std::chrono::milliseconds reconnectBackoff{0};
 };
 
@@ -54,6 +59,7 @@ public:
                           CallCenterRealtimeSettings settings);
     QCoro::Task<> disconnect();
 
+    // A connection is open and the channel is subscribed on it.
     bool isConnected() const;
 
 private:
