@@ -109,6 +109,14 @@ private:
         QObject::connect(created, &QWebSocket::textMessageReceived, this,
                          [this, created](const QString &text) { onText(created, text); });
         QObject::connect(created, &QWebSocket::disconnected, this, [this, created] { onClosed(created); });
+        // A refused upgrade (an HTTP answer other than 101) leaves the TCP connection open without a
+        // disconnect; until the service has said hello, any error ends the attempt.
+        QObject::connect(created, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, created](QAbstractSocket::SocketError error) {
+            if (created != socket || !socketId.isEmpty())
+                return;
+            qCInfo(lcRealtime) << "Connecting to the channel service failed:" << error;
+            dropSocket(1006);
+        });
         handshakeTimer.start(msec(handshakeTimeout));
         qCInfo(lcRealtime).noquote() << "Connecting to the channel service at"
                                      << socketUrl.host() + QLatin1Char(':') + QString::number(socketUrl.port(0));
@@ -170,7 +178,7 @@ private:
             return;
         else if (event == QLatin1String("pusher_internal:subscription_succeeded"))
             onSubscribed();
-        else if (event == QLatin1String("pusher:subscription_error"))
+        else if (event == QLatin1String("pusher:subscription_error") && subscribeSent && !subscribed)
             failSubscription(QStringLiteral("the channel service refused the subscription"));
         else if (event == settings.event)
             onEvent(message->dataText);

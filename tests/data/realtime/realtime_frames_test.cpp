@@ -263,4 +263,29 @@ TEST_F(RealtimeFramesTest, FailedAttemptsWaitLongerEachTimeUpToACap)
     ASSERT_TRUE(test::waitUntil([&] { return recorder.connected == 1; }, 10s));
 }
 
+TEST_F(RealtimeFramesTest, ServicesThatCannotBeReachedAreRetried)
+{
+    const std::pair<const char *, quint16> cases[] = {
+        {"nothing listens", test::HttpFixtureServer::closedPort()},
+        {"no WebSocket server", auth.port()},
+    };
+    for (const auto &[name, port] : cases) {
+        SCOPED_TRACE(name);
+        test::LogCapture log;
+        CallCenterRealtimeSettings unreachable = settings();
+        unreachable.connection->port = port;
+        CallCenterRealtimeClient client(apiBase(), {.reconnectBackoff = 5ms});
+        Recorder recorder;
+        test::await(client.connect({}, recorder.callbacks(), unreachable));
+        ASSERT_TRUE(test::waitUntil([&] { return log.count(QStringLiteral("Reconnecting to the channel service in")) >= 3; }));
+        // One attempt per pause: each failure schedules exactly one reconnect.
+        const QStringList lines = log.lines();
+        const auto attempts = lines.filter(QStringLiteral("Connecting to the channel service at")).size();
+        const auto pauses = lines.filter(QStringLiteral("Reconnecting to the channel service in")).size();
+        EXPECT_TRUE(attempts == pauses || attempts == pauses + 1) << attempts << " attempts, " << pauses << " pauses";
+        EXPECT_EQ(recorder.connected, 0);
+        EXPECT_EQ(recorder.authorizationFailed, 0);
+    }
+}
+
 } // namespace
