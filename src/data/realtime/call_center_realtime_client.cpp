@@ -119,7 +119,8 @@ private:
         });
         handshakeTimer.start(msec(handshakeTimeout));
         qCInfo(lcRealtime).noquote() << "Connecting to the channel service at"
-                                     << socketUrl.host() + QLatin1Char(':') + QString::number(socketUrl.port(0));
+                                     << socketUrl.host() + QLatin1Char(':')
+                                            + QString::number(socketUrl.port(socketUrl.scheme() == QLatin1String("wss") ? 443 : 80));
         created->open(socketUrl);
     }
 
