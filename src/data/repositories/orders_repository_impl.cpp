@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -270,4 +271,25 @@ QCoro::Task<> OrdersRepositoryImpl::syncPendingOrders()
         runUpload(UploadSources{m_remote, m_pending, m_invoices}, m_upload, promise);
     }
     co_await upload;
+}
+
+QCoro::Task<OrderHistoryPageEntity> OrdersRepositoryImpl::getOrderHistory(int, std::optional<QString>,
+                                                                          std::optional<QString>, std::optional<QDate>,
+                                                                          std::optional<QDate>, std::optional<int>)
+{
+    throw std::logic_error("not yet");
+    co_return {};
+}
+
+QCoro::Task<RefundableOrderEntity> OrdersRepositoryImpl::getRefundableItems(QString)
+{
+    throw std::logic_error("not yet");
+    co_return {};
+}
+
+QCoro::Task<RecordedRefundEntity> OrdersRepositoryImpl::recordRefund(QString, QList<RefundLineInput>, QString,
+                                                                     std::optional<int>, QString)
+{
+    throw std::logic_error("not yet");
+    co_return {};
 }
