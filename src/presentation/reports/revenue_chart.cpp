@@ -71,8 +71,10 @@ QRectF RevenueChart::barRect(int index) const
         return {};
     const QRectF slot = slotRect(index);
     const double gap = std::min(6.0, slot.width() * 0.25);
+    // A short range keeps slim bars in the middle of their day.
+    const double width = std::min(slot.width() - gap, 48.0);
     const double height = slot.height() * revenue / highest;
-    return {slot.left() + gap / 2, slot.bottom() - height, slot.width() - gap, height};
+    return {slot.center().x() - width / 2, slot.bottom() - height, width, height};
 }
 
 bool RevenueChart::event(QEvent *event)
