@@ -265,8 +265,14 @@ TEST(OrderHistoryPanelTest, DatePickersAreLimitedByTheOtherDate)
     EXPECT_FALSE(from->popup()->isVisible());
     ASSERT_TRUE(h.waitSettled());
     EXPECT_EQ(h.workspace->cubit().state().dateFrom, QDate(2025, 3, 7));
-    EXPECT_EQ(queryOf(h.env.api.backend.requestsTo(historyPath).constLast()).queryItemValue(QStringLiteral("date_from")),
-              QStringLiteral("2025-03-07"));
+    // The page's request (the chart's requests, one per day, may follow it).
+    bool pageAsked = false;
+    for (const HttpFixtureServer::Request &request : h.env.api.backend.requestsTo(historyPath)) {
+        const QUrlQuery sent = queryOf(request);
+        pageAsked = pageAsked || (sent.queryItemValue(QStringLiteral("date_from")) == QLatin1String("2025-03-07")
+                                  && sent.queryItemValue(QStringLiteral("date_to")) == QLatin1String("2025-03-09"));
+    }
+    EXPECT_TRUE(pageAsked);
 
     to->openPicker();
     EXPECT_EQ(to->calendar()->minimumDate(), QDate(2025, 3, 7));
@@ -278,7 +284,13 @@ TEST(OrderHistoryPanelTest, DatePickersAreLimitedByTheOtherDate)
     h.env.api.backend.clearRequests();
     QTest::mouseClick(from->clearButton(), Qt::LeftButton);
     ASSERT_TRUE(h.waitSettled());
-    EXPECT_FALSE(queryOf(h.env.api.backend.requestsTo(historyPath).constLast()).hasQueryItem(QStringLiteral("date_from")));
+    bool clearedAsked = false;
+    for (const HttpFixtureServer::Request &request : h.env.api.backend.requestsTo(historyPath)) {
+        const QUrlQuery sent = queryOf(request);
+        clearedAsked = clearedAsked || (!sent.hasQueryItem(QStringLiteral("date_from"))
+                                        && sent.queryItemValue(QStringLiteral("date_to")) == QLatin1String("2025-03-09"));
+    }
+    EXPECT_TRUE(clearedAsked) << "no date_from once cleared";
     EXPECT_EQ(from->button()->text(), QStringLiteral("From"));
     to->openPicker();
     EXPECT_EQ(to->calendar()->minimumDate(), QDate(2020, 1, 1));
