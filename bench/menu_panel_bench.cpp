@@ -83,6 +83,18 @@ public:
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { co_return; }
     QCoro::Task<int> pendingOrdersCount() override { co_return 0; }
     QCoro::Task<> syncPendingOrders() override { co_return; }
+    QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int, std::optional<QString>, std::optional<QString>,
+                                                        std::optional<QDate>, std::optional<QDate>,
+                                                        std::optional<int>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<RefundableOrderEntity> getRefundableItems(QString) override { co_return {}; }
+    QCoro::Task<RecordedRefundEntity> recordRefund(QString, QList<RefundLineInput>, QString, std::optional<int>,
+                                                   QString) override
+    {
+        co_return {};
+    }
 };
 
 // Serves one of a few JPEG pictures for any path, one request per connection, on 127.0.0.1.

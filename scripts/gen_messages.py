@@ -47,6 +47,8 @@ PARAMS = {
     "productAddWithPrice": ["price"],
     "productFromPrice": ["price"],
     "productUpdateWithPrice": ["price"],
+    "reportsExportDone": ["count", "path"],
+    "reportsExportProgress": ["page", "pages"],
     "reportsPageOf": ["page", "pages"],
     "savedOrderDeleteConfirmMessage": ["name"],
 }

@@ -238,3 +238,38 @@ TEST(ServerOrders, OrdersRefundsAndRegistrationsSurviveARestart)
     EXPECT_EQ(row["refundStatus"], "partially_refunded");
     EXPECT_EQ(row["refundCount"], 1);
 }
+
+TEST(ServerOrders, SeedingInsertsReadableOrdersAtOnce)
+{
+    TestServer server;
+    server.signIn();
+    const Reply seeded = server.admin("POST", QStringLiteral("/admin/orders/seed"), Json{{"count", 40}, {"days", 2}});
+    ASSERT_EQ(seeded.status, 201) << seeded.raw.toStdString();
+    EXPECT_EQ(seeded.data()["seeded"], 40);
+    EXPECT_EQ(orderRows(server), 40);
+
+    const Json all = history(server, QStringLiteral("page=1&per_page=15"));
+    EXPECT_EQ(all["meta"]["total"], 40);
+    EXPECT_EQ(all["meta"]["lastPage"], 3);
+    const Json &order = all["data"]["orders"][0];
+    EXPECT_EQ(order["status"], "completed");
+    EXPECT_FALSE(order["orderNumber"].get<std::string>().empty());
+    EXPECT_FALSE(order["items"].empty());
+    // The active methods in turn (Cash, Card, Mobile Wallet); the inactive Voucher never.
+    const int cash = history(server, QStringLiteral("page=1&payment_method_id=1"))["meta"]["total"].get<int>();
+    const int voucher = history(server, QStringLiteral("page=1&payment_method_id=4"))["meta"]["total"].get<int>();
+    EXPECT_EQ(cash, 14);
+    EXPECT_EQ(voucher, 0);
+    // Half of them today, half yesterday (UTC days, as the history's date filter reads them).
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    EXPECT_EQ(history(server, QStringLiteral("page=1&date_from=%1&date_to=%1").arg(today))["meta"]["total"], 20);
+
+    const Reply named = server.admin("POST", QStringLiteral("/admin/orders/seed"), Json{{"count", 3}, {"paymentMethodId", 2}});
+    ASSERT_EQ(named.status, 201);
+    EXPECT_EQ(history(server, QStringLiteral("page=1&payment_method_id=2"))["meta"]["total"], 13 + 3);
+
+    for (const Json &bad : {Json{{"count", 0}}, Json{{"count", 20001}}, Json{{"days", 0}}, Json{{"paymentMethodId", 99}},
+                            Json{{"branchId", 77}}}) {
+        EXPECT_EQ(server.admin("POST", QStringLiteral("/admin/orders/seed"), bad).status, 422) << bad.dump();
+    }
+}

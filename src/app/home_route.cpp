@@ -23,6 +23,7 @@
 #include "presentation/order/printing/order_receipt_printer.h"
 #include "presentation/order/printing/placed_order_printer.h"
 #include "presentation/order/printing/qt_installed_printer_service.h"
+#include "presentation/reports/reports_workspace.h"
 #include "presentation/support/commands_panel.h"
 #include "presentation/support/support_links.h"
 #include "presentation/support/support_panel.h"
@@ -112,6 +113,16 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
     HomePanels panels;
     panels.add(HomeDestination::held, [](const HomePanelContext &c) { return parkedOrdersPanel(c, StoredOrderKind::saved); });
     panels.add(HomeDestination::onHold, [](const HomePanelContext &c) { return parkedOrdersPanel(c, StoredOrderKind::onHold); });
+    panels.add(HomeDestination::reports, [&s](const HomePanelContext &c) {
+        auto *workspace = new ReportsWorkspace(s.ref<PaymentMethodsRepository>(), s.ref<OrdersRepository>(), c.layout);
+        QPointer<ReportsWorkspace> guard(workspace);
+        return HomePanel{workspace,
+                         [guard](const OrderLayout &layout) {
+                             if (guard)
+                                 guard->setOrderLayout(layout);
+                         },
+                         {}};
+    });
     panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
     panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
         return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>())), {}, {}};

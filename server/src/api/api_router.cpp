@@ -657,6 +657,28 @@ void ApiRouter::addAdminRoutes()
         return ok(c, Json{{"deleted", id}}, QStringLiteral("Product deleted."));
     });
 
+    add("POST", "/orders/seed", [this, &server](Context &c) {
+        const Json body = body::parseOptionalObject(c.request.body);
+        const std::int64_t count = body::optionalInteger(body, "count").value_or(100);
+        if (count < 1 || count > 20000) {
+            body::invalid(QStringLiteral("count"), QStringLiteral("Seed 1 to 20000 orders at a time."));
+        }
+        const std::int64_t days = body::optionalInteger(body, "days").value_or(1);
+        if (days < 1 || days > 366) {
+            body::invalid(QStringLiteral("days"), QStringLiteral("Spread the orders over 1 to 366 days."));
+        }
+        const int branchId = static_cast<int>(body::optionalInteger(body, "branchId").value_or(1));
+        const auto branch = server.auth().branch(company, branchId);
+        if (!branch || !branch->active) {
+            body::invalid(QStringLiteral("branchId"), QStringLiteral("Branch %1 is not active.").arg(branchId));
+        }
+        const auto paymentMethodId = body::optionalInteger(body, "paymentMethodId");
+        const int seeded = server.orders().seed({company, branchId, {}}, static_cast<int>(count), static_cast<int>(days),
+                                                paymentMethodId ? std::optional<int>(static_cast<int>(*paymentMethodId))
+                                                                : std::nullopt);
+        return ok(c, Json{{"seeded", seeded}}, QStringLiteral("Orders seeded."), nullptr, 201);
+    });
+
     add("POST", "/call-center/orders", [this, &server](Context &c) {
         const Json body = body::parseOptionalObject(c.request.body);
         const int branchId = static_cast<int>(body::optionalInteger(body, "branchId").value_or(1));

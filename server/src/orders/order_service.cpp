@@ -763,4 +763,80 @@ Json OrderService::refundJson(std::int64_t refundId)
                                        {"refundCount", refund.getColumn(9).getInt()}}}}}};
 }
 
+int OrderService::seed(const OrderScope &scope, int count, int days, std::optional<int> paymentMethodId)
+{
+    SQLite::Database &db = m_database.db();
+    std::vector<std::pair<int, std::string>> methods;
+    SQLite::Statement methodQuery(db,
+        "SELECT id, name FROM payment_methods WHERE company_id = ? AND (id = ? OR (? = 0 AND is_active = 1)) "
+        "ORDER BY sort_order, id");
+    methodQuery.bind(1, scope.companyId);
+    methodQuery.bind(2, paymentMethodId.value_or(0));
+    methodQuery.bind(3, paymentMethodId ? 1 : 0);
+    while (methodQuery.executeStep()) {
+        methods.emplace_back(methodQuery.getColumn(0).getInt(), methodQuery.getColumn(1).getString());
+    }
+    if (methods.empty()) {
+        throw ApiError(422, QStringLiteral("No such payment method."));
+    }
+    // Names in both scripts, so exports and screens see Arabic text too.
+    const struct {
+        const char *name;
+        double price;
+    } products[] = {{"Chicken Shawarma", 3.5}, {"\u0641\u0644\u0627\u0641\u0644", 1.25}, {"Latte", 2.9},
+                    {"\u0643\u0646\u0627\u0641\u0629", 2.75}};
+    constexpr std::int64_t dayMicros = 24LL * 3600 * 1000000;
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db,
+        "INSERT INTO orders(company_id, branch_id, order_number, idempotency_key, channel_id, payment_method_id, "
+        "payment_method_name, status, subtotal, discount_amount, tax_amount, total, placed_at, created_at, "
+        "placed_offline, call_center_order_id, einvoice_qr, einvoice_status, request_json) "
+        "VALUES(?, ?, '', ?, 1, ?, ?, 'completed', ?, 0, 0, ?, ?, ?, 0, NULL, NULL, NULL, '{}')");
+    SQLite::Statement number(db, "UPDATE orders SET order_number = ? WHERE id = ?");
+    SQLite::Statement line(db,
+        "INSERT INTO order_items(order_id, line_number, product_id, variant_id, product_name, quantity, unit_price, "
+        "total_after_tax) VALUES(?, ?, 0, NULL, ?, ?, ?, ?)");
+    const std::int64_t newest = m_clock.next();
+    for (int i = 0; i < count; ++i) {
+        const auto &method = methods[static_cast<std::size_t>(i) % methods.size()];
+        const auto &first = products[i % 4];
+        const auto &second = products[(i + 1) % 4];
+        const int quantity = 1 + i % 3;
+        const bool twoLines = i % 2 == 0;
+        const double total = roundCents(first.price * quantity + (twoLines ? second.price : 0.0));
+        const std::int64_t createdAt = m_clock.next();
+        insert.bind(1, scope.companyId);
+        insert.bind(2, scope.branchId);
+        insert.bind(3, "seed-" + std::to_string(createdAt));
+        insert.bind(4, method.first);
+        insert.bind(5, method.second);
+        insert.bind(6, total);
+        insert.bind(7, total);
+        insert.bind(8, static_cast<std::int64_t>(newest - (i % days) * dayMicros - i));
+        insert.bind(9, createdAt);
+        insert.exec();
+        insert.reset();
+        const std::int64_t orderId = db.getLastInsertRowid();
+        number.bind(1, QStringLiteral("B%1-%2").arg(scope.branchId).arg(orderId, 6, 10, QLatin1Char('0')).toStdString());
+        number.bind(2, orderId);
+        number.exec();
+        number.reset();
+        int lineNumber = 0;
+        for (int part = 0; part < (twoLines ? 2 : 1); ++part) {
+            const auto &product = part == 0 ? first : second;
+            const int q = part == 0 ? quantity : 1;
+            line.bind(1, orderId);
+            line.bind(2, ++lineNumber);
+            line.bind(3, product.name);
+            line.bind(4, static_cast<double>(q));
+            line.bind(5, product.price);
+            line.bind(6, roundCents(product.price * q));
+            line.exec();
+            line.reset();
+        }
+    }
+    transaction.commit();
+    return count;
+}
+
 }  // namespace vds

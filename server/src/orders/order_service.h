@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <optional>
+
 namespace vds {
 
 struct OrderScope {
@@ -31,6 +33,9 @@ public:
     Json refundableItems(const OrderScope &scope, const QString &orderReference);
     // The recorded refund and whether it was recorded now (false: an earlier one with the same key).
     std::pair<Json, bool> recordRefund(const OrderScope &scope, const QString &orderReference, const Json &body);
+    // Inserts `count` completed orders of one or two lines, newest now, spread over the last `days`
+    // days, paid with the given method or with the active ones in turn. For load tests and demos.
+    int seed(const OrderScope &scope, int count, int days, std::optional<int> paymentMethodId);
 
 private:
     Json placeOne(const OrderScope &scope, const Json &element, int index);

@@ -271,17 +271,24 @@ QString S::productHasOptions() { return MessageCatalog::text(QStringLiteral("pro
 QString S::productPerItem() { return MessageCatalog::text(QStringLiteral("productPerItem"), QStringLiteral("per item")); }
 QString S::productSize() { return MessageCatalog::text(QStringLiteral("productSize"), QStringLiteral("Size")); }
 QString S::productUpdateWithPrice(const QString &price) { return MessageCatalog::format(QStringLiteral("productUpdateWithPrice"), QStringLiteral("Update {0}"), {price}); }
+QString S::reportsChartTitle() { return MessageCatalog::text(QStringLiteral("reportsChartTitle"), QStringLiteral("Revenue per day")); }
 QString S::reportsColItems() { return MessageCatalog::text(QStringLiteral("reportsColItems"), QStringLiteral("Items")); }
 QString S::reportsColOrder() { return MessageCatalog::text(QStringLiteral("reportsColOrder"), QStringLiteral("Order")); }
 QString S::reportsColQty() { return MessageCatalog::text(QStringLiteral("reportsColQty"), QStringLiteral("Qty")); }
 QString S::reportsColStatus() { return MessageCatalog::text(QStringLiteral("reportsColStatus"), QStringLiteral("Status")); }
 QString S::reportsColTotal() { return MessageCatalog::text(QStringLiteral("reportsColTotal"), QStringLiteral("Total")); }
+QString S::reportsCsvLines() { return MessageCatalog::text(QStringLiteral("reportsCsvLines"), QStringLiteral("Lines")); }
 QString S::reportsDateFrom() { return MessageCatalog::text(QStringLiteral("reportsDateFrom"), QStringLiteral("From")); }
 QString S::reportsDateTo() { return MessageCatalog::text(QStringLiteral("reportsDateTo"), QStringLiteral("To")); }
 QString S::reportsDetailRefundCount() { return MessageCatalog::text(QStringLiteral("reportsDetailRefundCount"), QStringLiteral("Refunds")); }
 QString S::reportsDetailRefundable() { return MessageCatalog::text(QStringLiteral("reportsDetailRefundable"), QStringLiteral("Refundable")); }
 QString S::reportsDetailRefunded() { return MessageCatalog::text(QStringLiteral("reportsDetailRefunded"), QStringLiteral("Refunded")); }
 QString S::reportsEmpty() { return MessageCatalog::text(QStringLiteral("reportsEmpty"), QStringLiteral("No orders found")); }
+QString S::reportsExportCsv() { return MessageCatalog::text(QStringLiteral("reportsExportCsv"), QStringLiteral("Export CSV")); }
+QString S::reportsExportDone(const QString &count, const QString &path) { return MessageCatalog::format(QStringLiteral("reportsExportDone"), QStringLiteral("Saved {0} orders to {1}"), {count, path}); }
+QString S::reportsExportFailed() { return MessageCatalog::text(QStringLiteral("reportsExportFailed"), QStringLiteral("Unable to export the report. Please try again.")); }
+QString S::reportsExportProgress(const QString &page, const QString &pages) { return MessageCatalog::format(QStringLiteral("reportsExportProgress"), QStringLiteral("Reading page {0} of {1}…"), {page, pages}); }
+QString S::reportsExportTitle() { return MessageCatalog::text(QStringLiteral("reportsExportTitle"), QStringLiteral("Export report")); }
 QString S::reportsLoadFailure() { return MessageCatalog::text(QStringLiteral("reportsLoadFailure"), QStringLiteral("Unable to load reports. Please try again.")); }
 QString S::reportsNext() { return MessageCatalog::text(QStringLiteral("reportsNext"), QStringLiteral("Next")); }
 QString S::reportsPageOf(const QString &page, const QString &pages) { return MessageCatalog::format(QStringLiteral("reportsPageOf"), QStringLiteral("Page {0} of {1}"), {page, pages}); }

@@ -3,6 +3,8 @@
 #include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
 #include "data/core/dto/bulk_place_orders_data.h"
+#include "data/core/dto/order_history_data.h"
+#include "data/core/dto/refund_data.h"
 #include "data/core/dto/place_order_request_json.h"
 #include "data/core/network/api_exception_mapper.h"
 
@@ -47,4 +49,40 @@ QCoro::Task<PlacedOrderEntity> ApiOrdersRemoteDataSource::placeLiveOrder(QString
     if (first.success)
         qCWarning(lcOrders) << "Order answer says success without the order; status" << first.status;
     throw RemoteApiException(first.status, first.message);
+}
+
+QCoro::Task<OrderHistoryPageEntity> ApiOrdersRemoteDataSource::getOrderHistory(int page, std::optional<QString> search,
+                                                                               std::optional<QString> refundStatus,
+                                                                               std::optional<QDate> dateFrom,
+                                                                               std::optional<QDate> dateTo,
+                                                                               std::optional<int> paymentMethodId)
+{
+    OrderHistoryQuery query;
+    query.page = page;
+    query.search = search.value_or(QString());
+    query.refundStatus = std::move(refundStatus);
+    query.paymentMethodId = paymentMethodId;
+    query.dateFrom = dateFrom;
+    query.dateTo = dateTo;
+    const auto response = co_await ApiExceptionMapper::guard(m_api.getOrderHistory(std::move(query)));
+    co_return OrderHistoryData::fromJson(response.requireData()).toPage(response.meta, page);
+}
+
+QCoro::Task<RefundableOrderEntity> ApiOrdersRemoteDataSource::getRefundableItems(QString orderReference)
+{
+    const auto response = co_await ApiExceptionMapper::guard(m_api.getRefundableItems(std::move(orderReference)));
+    co_return RefundableOrderData::fromJson(response.requireData()).toEntity();
+}
+
+QCoro::Task<RecordedRefundEntity> ApiOrdersRemoteDataSource::recordRefund(QString idempotencyKey,
+                                                                          QList<RefundLineInput> lines,
+                                                                          QString orderReference,
+                                                                          std::optional<int> paymentMethodId,
+                                                                          QString reason)
+{
+    Json body = RefundRequestJson::toJson(lines, paymentMethodId, reason, idempotencyKey,
+                                          std::chrono::system_clock::now());
+    const auto response = co_await ApiExceptionMapper::guard(m_api.recordRefund(std::move(orderReference),
+                                                                                std::move(body)));
+    co_return RecordedRefundData::fromJson(response.requireData()).toEntity();
 }

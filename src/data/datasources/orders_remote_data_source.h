@@ -2,8 +2,11 @@
 
 #include "domain/orders/place_order_request.h"
 #include "domain/entities/placed_order_entity.h"
+#include "domain/history/order_history_entities.h"
+#include "domain/history/refund_entities.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -28,4 +31,13 @@ public:
     virtual ~OrdersRemoteDataSource() = default;
     virtual QCoro::Task<QList<BulkPlaceOrderResult>> placeOrdersBulk(QList<KeyedPlaceOrderRequest> orders) = 0;
     virtual QCoro::Task<PlacedOrderEntity> placeLiveOrder(QString idempotencyKey, PlaceOrderRequest request) = 0;
+    virtual QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int page, std::optional<QString> search,
+                                                                std::optional<QString> refundStatus,
+                                                                std::optional<QDate> dateFrom,
+                                                                std::optional<QDate> dateTo,
+                                                                std::optional<int> paymentMethodId) = 0;
+    virtual QCoro::Task<RefundableOrderEntity> getRefundableItems(QString orderReference) = 0;
+    virtual QCoro::Task<RecordedRefundEntity> recordRefund(QString idempotencyKey, QList<RefundLineInput> lines,
+                                                           QString orderReference,
+                                                           std::optional<int> paymentMethodId, QString reason) = 0;
 };

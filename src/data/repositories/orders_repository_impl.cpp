@@ -271,3 +271,32 @@ QCoro::Task<> OrdersRepositoryImpl::syncPendingOrders()
     }
     co_await upload;
 }
+
+QCoro::Task<OrderHistoryPageEntity> OrdersRepositoryImpl::getOrderHistory(int page, std::optional<QString> search,
+                                                                          std::optional<QString> refundStatus,
+                                                                          std::optional<QDate> dateFrom,
+                                                                          std::optional<QDate> dateTo,
+                                                                          std::optional<int> paymentMethodId)
+{
+    std::shared_ptr<OrderInvoicesLocalDataSource> invoices = m_invoices;
+    OrderHistoryPageEntity result = co_await m_remote->getOrderHistory(page, std::move(search), std::move(refundStatus),
+                                                                       dateFrom, dateTo, paymentMethodId);
+    for (const OrderHistoryOrderEntity &order : result.orders)
+        co_await invoices->save(order.eInvoice, order.reference());
+    co_return result;
+}
+
+QCoro::Task<RefundableOrderEntity> OrdersRepositoryImpl::getRefundableItems(QString orderReference)
+{
+    return m_remote->getRefundableItems(std::move(orderReference));
+}
+
+QCoro::Task<RecordedRefundEntity> OrdersRepositoryImpl::recordRefund(QString idempotencyKey,
+                                                                     QList<RefundLineInput> lines,
+                                                                     QString orderReference,
+                                                                     std::optional<int> paymentMethodId,
+                                                                     QString reason)
+{
+    return m_remote->recordRefund(std::move(idempotencyKey), std::move(lines), std::move(orderReference),
+                                  paymentMethodId, std::move(reason));
+}

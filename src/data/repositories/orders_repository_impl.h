@@ -39,6 +39,15 @@ public:
     QCoro::Task<int> pendingOrdersCount() override;
     QCoro::Task<> syncPendingOrders() override;
 
+    QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int page, std::optional<QString> search,
+                                                        std::optional<QString> refundStatus,
+                                                        std::optional<QDate> dateFrom, std::optional<QDate> dateTo,
+                                                        std::optional<int> paymentMethodId) override;
+    QCoro::Task<RefundableOrderEntity> getRefundableItems(QString orderReference) override;
+    QCoro::Task<RecordedRefundEntity> recordRefund(QString idempotencyKey, QList<RefundLineInput> lines,
+                                                   QString orderReference, std::optional<int> paymentMethodId,
+                                                   QString reason) override;
+
 private:
     std::shared_ptr<OrdersRemoteDataSource> m_remote;
     std::shared_ptr<PendingOrdersLocalDataSource> m_pending;

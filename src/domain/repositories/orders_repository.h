@@ -3,8 +3,12 @@
 #include "domain/orders/place_order_request.h"
 #include "domain/entities/e_invoice_entity.h"
 #include "domain/entities/placed_order_entity.h"
+#include "domain/history/order_history_entities.h"
+#include "domain/history/refund_entities.h"
 
 #include <QCoroTask>
+#include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -36,4 +40,18 @@ public:
     // orders stay queued with one more attempt; an outage stops the upload without failing it.
     // Fails only when the local queue cannot be read or updated.
     virtual QCoro::Task<> syncPendingOrders() = 0;
+
+    // One page of 15 orders; keeps the e-invoice of every order of the page for later reprints.
+    // A search that is empty after trimming is not sent.
+    virtual QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int page, std::optional<QString> search,
+                                                                std::optional<QString> refundStatus,
+                                                                std::optional<QDate> dateFrom,
+                                                                std::optional<QDate> dateTo,
+                                                                std::optional<int> paymentMethodId) = 0;
+    // The order reference is the order's id, or its number when the id is empty.
+    virtual QCoro::Task<RefundableOrderEntity> getRefundableItems(QString orderReference) = 0;
+    // The backend prices the refund; the same key always records one refund.
+    virtual QCoro::Task<RecordedRefundEntity> recordRefund(QString idempotencyKey, QList<RefundLineInput> lines,
+                                                           QString orderReference,
+                                                           std::optional<int> paymentMethodId, QString reason) = 0;
 };

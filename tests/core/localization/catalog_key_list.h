@@ -80,10 +80,11 @@
     PLAIN(pendingOrdersSyncAction) PLAIN(pendingOrdersSyncFailure) TEMPLATE1(pendingOrdersSyncSubtitle) \
     PLAIN(pendingOrdersSyncTitle) TEMPLATE1(productAddWithPrice) PLAIN(productExtras) \
     TEMPLATE1(productFromPrice) PLAIN(productHasOptions) PLAIN(productPerItem) PLAIN(productSize) \
-    TEMPLATE1(productUpdateWithPrice) PLAIN(reportsColItems) PLAIN(reportsColOrder) PLAIN(reportsColQty) \
-    PLAIN(reportsColStatus) PLAIN(reportsColTotal) PLAIN(reportsDateFrom) PLAIN(reportsDateTo) \
+    TEMPLATE1(productUpdateWithPrice) PLAIN(reportsChartTitle) PLAIN(reportsColItems) PLAIN(reportsColOrder) PLAIN(reportsColQty) \
+    PLAIN(reportsColStatus) PLAIN(reportsColTotal) PLAIN(reportsCsvLines) PLAIN(reportsDateFrom) PLAIN(reportsDateTo) \
     PLAIN(reportsDetailRefundCount) PLAIN(reportsDetailRefundable) PLAIN(reportsDetailRefunded) \
-    PLAIN(reportsEmpty) PLAIN(reportsLoadFailure) PLAIN(reportsNext) TEMPLATE2(reportsPageOf) \
+    PLAIN(reportsEmpty) PLAIN(reportsExportCsv) TEMPLATE2(reportsExportDone) \
+    PLAIN(reportsExportFailed) TEMPLATE2(reportsExportProgress) PLAIN(reportsExportTitle) PLAIN(reportsLoadFailure) PLAIN(reportsNext) TEMPLATE2(reportsPageOf) \
     PLAIN(reportsPaymentCash) PLAIN(reportsPaymentMethod) PLAIN(reportsPrevious) PLAIN(reportsSearchHint) \
     PLAIN(reportsStatusAll) PLAIN(reportsStatusCancelled) PLAIN(reportsStatusCompleted) \
     PLAIN(reportsStatusDraft) PLAIN(reportsStatusPartiallyRefunded) PLAIN(reportsStatusRefunded) \

@@ -192,6 +192,18 @@ public:
         std::rethrow_exception(m_failure);
         co_return;
     }
+    QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int, std::optional<QString>, std::optional<QString>,
+                                                        std::optional<QDate>, std::optional<QDate>,
+                                                        std::optional<int>) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<RefundableOrderEntity> getRefundableItems(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<RecordedRefundEntity> recordRefund(QString, QList<RefundLineInput>, QString, std::optional<int>,
+                                                   QString) override
+    {
+        throw std::logic_error("unused");
+    }
 
 private:
     std::exception_ptr m_failure;

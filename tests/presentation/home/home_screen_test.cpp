@@ -13,6 +13,7 @@
 #include "presentation/order/menu_panel/order_menu_panel.h"
 #include "presentation/order/order_layout.h"
 #include "presentation/order/order_workspace.h"
+#include "presentation/reports/reports_workspace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -170,8 +171,12 @@ TEST(HomeScreenTest, DestinationsCoverTheWorkspaceWithoutLosingTheCartOrTheSearc
         HomeDestination destination;
         QString title;
     };
+    // Reports has a page of its own.
+    shown.press(Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(home.destination(), HomeDestination::reports);
+    EXPECT_NE(qobject_cast<ReportsWorkspace *>(home.destinationPanel()), nullptr);
+    EXPECT_FALSE(home.workspace()->isVisible());
     for (const Case &c : {Case{Qt::Key_2, HomeDestination::callCenter, S::orderNavCallCenter()},
-                          Case{Qt::Key_5, HomeDestination::reports, S::orderNavReports()},
                           Case{Qt::Key_7, HomeDestination::commands, QStringLiteral("CMD")},
                           Case{Qt::Key_6, HomeDestination::history, S::orderNavHistory()}}) {
         shown.press(c.key, Qt::ControlModifier);
