@@ -63,11 +63,10 @@ QString HistoryOrderCard::amountHtml(const QString &label, const QString &amount
 }
 
 HistoryOrderCard::HistoryOrderCard(QWidget *parent)
-    : QFrame(parent), m_layout(new QVBoxLayout(this))
+    : QFrame(parent), m_outer(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("historyOrderCard"));
-    m_layout->setContentsMargins(16, 14, 16, 14);
-    m_layout->setSpacing(10);
+    m_outer->setContentsMargins(16, 14, 16, 14);
 }
 
 void HistoryOrderCard::setModel(const HistoryCardModel &model)
@@ -91,17 +90,24 @@ bool HistoryOrderCard::eventFilter(QObject *watched, QEvent *event)
 
 void HistoryOrderCard::rebuild()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        delete item;
+    // The old content may be sending the signal that led here: it leaves the card now and is
+    // deleted once that signal is done.
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
     }
+    m_content = new QWidget(this);
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(10);
+    m_outer->addWidget(m_content);
     const HistoryCardModel &m = m_model;
     setStyleSheet(m.fullyRefunded ? QStringLiteral("#historyOrderCard{background:#F3FBF5;border:1px solid #86EFAC;border-radius:12px;}")
                                   : QStringLiteral("#historyOrderCard{background:white;border:1px solid #E5E7EB;border-radius:12px;}"));
 
     // Header: number, badge and meta at the start; amount, caption and chevron at the end.
-    m_header = new QWidget(this);
+    m_header = new QWidget(m_content);
     m_header->setObjectName(QStringLiteral("historyCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);

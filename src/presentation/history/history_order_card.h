@@ -38,6 +38,8 @@ private:
 
     HistoryCardModel m_model;
     bool m_built = false;
-    QVBoxLayout *m_layout;
+    QVBoxLayout *m_outer;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_layout = nullptr;
     QWidget *m_header = nullptr;
 };
