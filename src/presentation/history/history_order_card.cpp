@@ -198,6 +198,8 @@ void HistoryOrderCard::rebuild()
                     auto *box = new QCheckBox;
                     box->setObjectName(QStringLiteral("historyLineCheck"));
                     box->setChecked(line.selected);
+                    // Only the box itself takes the click (a text-less check box ignores presses beside it).
+                    box->setFixedSize(box->sizeHint());
                     const int id = *line.orderItemId;
                     connect(box, &QCheckBox::clicked, this, [this, id] { emit itemToggled(id); });
                     grid->addWidget(box, row, 5);
@@ -211,7 +213,7 @@ void HistoryOrderCard::rebuild()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMinimumHeight(table->sizeHint().height() + 20);
-        scroll->setStyleSheet(QStringLiteral("background:transparent;"));
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         m_layout->addWidget(scroll);
     }
     if (m.linesError) {

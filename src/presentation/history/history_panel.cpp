@@ -12,6 +12,7 @@
 #include "presentation/order/printing/history_receipt.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,6 +222,21 @@ void HistoryPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     layOutSummary();
     m_overlay->setGeometry(m_scroll->rect());
+}
+
+void HistoryPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // The cards' texts come from their models: rebuild them in the new language.
+    for (HistoryOrderCard *card : std::as_const(m_cards))
+        card->deleteLater();
+    m_cards.clear();
+    m_cardOrder.clear();
+    m_date->setText(QLocale().toString(QDate::currentDate(), QLocale::LongFormat));
+    m_search->setPlaceholderText(S::historySearchHint());
+    render(m_cubit->state());
 }
 
 void HistoryPanel::layOutSummary()
