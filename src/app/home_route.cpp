@@ -17,6 +17,7 @@
 #include "domain/repositories/printers_repository.h"
 #include "presentation/auth/auth_logout_handler.h"
 #include "presentation/held_orders/held_orders_panel.h"
+#include "presentation/history/history_panel.h"
 #include "presentation/home/home_panels.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/order/menu_cubit.h"
@@ -94,6 +95,32 @@ HomePanel parkedOrdersPanel(const HomePanelContext &context, StoredOrderKind kin
             }};
 }
 
+QCoro::Task<bool> printReceiptWith(std::shared_ptr<PrintingChain> chain, Qt::LayoutDirection direction,
+                                   OrderReceipt receipt)
+{
+    const bool printed = co_await chain->receipt.printReceipt(direction, std::move(receipt));
+    co_return printed;
+}
+
+HomePanel historyPanel(ServiceRegistry &s, const HomePanelContext &context)
+{
+    AuthSessionHolder &session = s.ref<AuthSessionHolder>();
+    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(), session);
+    auto *panel = new HistoryPanel(
+        HistoryPanelDeps{s.ref<OrdersRepository>(), session,
+                         [chain](Qt::LayoutDirection direction, OrderReceipt receipt) {
+                             return printReceiptWith(chain, direction, std::move(receipt));
+                         }},
+        context.layout, context.goToOrder);
+    QPointer<HistoryPanel> guard(panel);
+    return {panel,
+            [guard](const OrderLayout &layout) {
+                if (guard)
+                    guard->setOrderLayout(layout);
+            },
+            {}};
+}
+
 } // namespace
 
 QWidget *buildHomeScreen(ServiceRegistry &s, const HomePanels &panels)
@@ -123,6 +150,7 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
                          },
                          {}};
     });
+    panels.add(HomeDestination::history, [&s](const HomePanelContext &c) { return historyPanel(s, c); });
     panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
     panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
         return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>())), {}, {}};
