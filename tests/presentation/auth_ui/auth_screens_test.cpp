@@ -328,10 +328,11 @@ TEST(AuthTextFieldTest, PasswordTextStopsBeforeTheEyeButtonInBothDirections)
                 QTest::mouseClick(eye, Qt::LeftButton);
             QApplication::processEvents();
             const QRect button = eye->geometry();
-            if (rtl)
+            if (rtl) {
                 EXPECT_LT(button.center().x(), line->width() / 2);
-            else
+            } else {
                 EXPECT_GT(button.center().x(), line->width() / 2);
+            }
             // The field's own text is the only dark ink: none of it lies where the button sits.
             eye->hide();
             const QImage shot = line->grab().toImage();

@@ -303,7 +303,16 @@ TEST(OrderMenuPanel, ToolbarKeepsTheSearchUsableAndCutsNoLabel)
                                           - 14 - layout.cartPanelWidth());
             h.panel->setOrderLayout(layout);
             h.window->resize(panelWidth, window.height() - 2 * qRound(layout.outerPadding()));
-            QApplication::processEvents();
+            // Chips that change their look ask for a new layout: wait until it is done.
+            const auto settled = [&] {
+                for (const MenuChip *chip : h.panel->findChildren<MenuChip *>()) {
+                    if (chip->isVisible() && chip->width() != chip->sizeHint().width()
+                        && !chip->objectName().startsWith(QStringLiteral("category")))
+                        return false;
+                }
+                return true;
+            };
+            EXPECT_TRUE(test::waitUntil(settled));
             ASSERT_EQ(h.panel->width(), panelWidth);
 
             const QRect search = h.panel->searchField()->geometry();
@@ -324,9 +333,10 @@ TEST(OrderMenuPanel, ToolbarKeepsTheSearchUsableAndCutsNoLabel)
                 SCOPED_TRACE(chip->objectName().toStdString());
                 EXPECT_TRUE(chip->shownLabel().isEmpty() || chip->shownLabel() == chip->text()) << chip->shownLabel().toStdString();
                 EXPECT_EQ(chip->shownLabel().isEmpty(), chip->isCompact());
-                EXPECT_FALSE(chip->geometry().intersects(search));
-                EXPECT_GE(chip->x(), 0);
-                EXPECT_LE(chip->geometry().right(), panelWidth - 1);
+                const QRect inPanel(chip->mapTo(h.panel, QPoint(0, 0)), chip->size());
+                EXPECT_FALSE(inPanel.intersects(search));
+                EXPECT_GE(inPanel.x(), 0);
+                EXPECT_LE(inPanel.right(), panelWidth - 1);
             }
             // What is behind "More" is offered there under its full label.
             std::unique_ptr<QMenu> menu(h.panel->buildToolbarMoreMenu());
@@ -340,8 +350,9 @@ TEST(OrderMenuPanel, ToolbarKeepsTheSearchUsableAndCutsNoLabel)
 
             for (const MenuCategoryEntity &category : h.fixture.cubit.state().visibleCategories()) {
                 auto *chip = h.find<MenuChip>(QStringLiteral("categoryChip_") + QString::number(category.id));
-                if (chip->isVisible())
+                if (chip->isVisible()) {
                     EXPECT_EQ(chip->shownLabel(), chip->text()) << category.id;
+                }
             }
         }
         // 1366 x 768 fits every chip at least as an icon.
@@ -484,7 +495,9 @@ TEST(CategoryBreadcrumbBar, DeepestEntryIsInViewInBothDirections)
         ASSERT_NE(deepest, nullptr);
         ASSERT_NE(root, nullptr);
         const auto inView = [&](QWidget *w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
-        ASSERT_GT(bar->widget()->width(), viewport->width()); // the trail does not fit
+        // The trail does not fit.
+        ASSERT_TRUE(test::waitUntil([&] { return bar->widget()->width() > viewport->width(); }))
+            << bar->widget()->width() << " in " << viewport->width();
         EXPECT_TRUE(test::waitUntil([&] { return viewport->rect().contains(inView(deepest)); }))
             << inView(deepest).x() << " in " << viewport->width();
         EXPECT_FALSE(viewport->rect().contains(inView(root)));
@@ -503,10 +516,11 @@ TEST(CategoryBreadcrumbBar, DeepestEntryIsInViewInBothDirections)
         const QRect label = inView(deepest).translated(viewport->mapTo(bar, QPoint(0, 0)));
         EXPECT_GE(dark.left, label.left());
         EXPECT_LE(dark.right, label.right());
-        if (rtl)
+        if (rtl) {
             EXPECT_LT(dark.left, bar->width() / 4);
-        else
+        } else {
             EXPECT_GT(dark.right, bar->width() * 3 / 4);
+        }
 
         // Growing the bar keeps the end in view.
         window->resize(300, 60);

@@ -48,6 +48,16 @@ QWidget *OrderDialog::hostFor(QWidget *context)
     return nullptr;
 }
 
+void OrderDialog::setPrimaryButton(QPushButton *button)
+{
+    m_primary = button;
+}
+
+QPushButton *OrderDialog::primaryButton() const
+{
+    return m_primary;
+}
+
 void OrderDialog::reject()
 {
     if (m_dismissible || m_closingByCode)

@@ -33,8 +33,8 @@ public:
     QFrame *card() const { return m_card; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
     // The button Enter presses: anywhere in the dialog except in a text field, whose Enter is its own.
-    void setPrimaryButton(QPushButton *button) { m_primary = button; }
-    QPushButton *primaryButton() const { return m_primary; }
+    void setPrimaryButton(QPushButton *button);
+    QPushButton *primaryButton() const;
     bool isDismissible() const { return m_dismissible; }
 
     // Space between the card and the window's edges.

@@ -84,11 +84,16 @@ void OrderMenuPanel::buildUi()
     toolbar->addWidget(m_search, 1);
     toolbar->addSpacing(qRound(MenuPanelStyle::sectionGap));
 
-    // Hidden chips take no gap in a box layout; the last shown one is followed by its own gap.
-    auto *chips = new QHBoxLayout;
+    // Hidden chips take no gap in a box layout; the last shown one is followed by its own gap. The
+    // box asks for no more than the "More" chip as its minimum: which chips it holds follows the
+    // width the panel is given (fitToolbar), so their widths must not hold the panel wide.
+    auto *chipBox = new QWidget(this);
+    chipBox->setMinimumWidth(MenuChip::chipHeight);
+    auto *chips = new QHBoxLayout(chipBox);
+    chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(static_cast<int>(MenuPanelStyle::chipGap));
     const auto addChip = [&](const QString &objectName, const QString &icon) {
-        auto *chip = new MenuChip(this);
+        auto *chip = new MenuChip(chipBox);
         chip->setObjectName(objectName);
         chip->setIconName(icon);
         chip->setLabelFont(MenuPanelStyle::font(13.5, QFont::DemiBold));
@@ -101,7 +106,7 @@ void OrderMenuPanel::buildUi()
     m_languageChip = addChip(QStringLiteral("menuLanguageChip"), QStringLiteral("language"));
     m_toolbarMore = addChip(QStringLiteral("menuToolbarMoreChip"), QStringLiteral("more_horiz"));
     m_toolbarMore->hide();
-    toolbar->addLayout(chips);
+    toolbar->addWidget(chipBox);
     toolbar->addSpacing(static_cast<int>(MenuPanelStyle::chipGap));
     root->addLayout(toolbar);
     root->addSpacing(12);
