@@ -1,6 +1,7 @@
 #include "core/theme/app_fonts.h"
 
 #include <QDirIterator>
+#include <QFont>
 #include <QFontDatabase>
 
 QStringList registerAppFonts()
@@ -15,6 +16,9 @@ QStringList registerAppFonts()
                     found.append(family);
             }
         }
+        // Readex Pro has no emoji ("Welcome back 👋"): they come from the system's colour emoji font.
+        QFont::insertSubstitutions(QString::fromLatin1(appFontFamily),
+                                   {QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji")});
         return found;
     }();
     return families;

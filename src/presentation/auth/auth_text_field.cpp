@@ -53,14 +53,31 @@ AuthTextField::AuthTextField(const QString &objectName, Kind kind, QWidget *pare
         m_visibility->setFont(AppIcons::font(20));
         m_visibility->setStyleSheet(AppTheme::iconButtonStyleSheet());
         auto *inner = new QHBoxLayout(m_edit);
-        inner->setContentsMargins(0, 0, 6, 0);
+        inner->setContentsMargins(6, 0, 6, 0);
         inner->addStretch(1);
         inner->addWidget(m_visibility, 0, Qt::AlignVCenter);
-        // Room for the button at the end, so the text never runs under it.
-        m_edit->setTextMargins(0, 0, 36, 0);
+        applyTextMargins();
         connect(m_visibility, &QToolButton::clicked, this, [this] { setTextShown(!isTextShown()); });
         refreshVisibilityButton();
     }
+}
+
+void AuthTextField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyTextMargins();
+}
+
+void AuthTextField::applyTextMargins()
+{
+    if (!m_visibility)
+        return;
+    // Room for the button at the end, so the text never runs under it. Text margins are absolute:
+    // the end is the left side right to left, where the layout puts the button.
+    const int room = m_visibility->width() + 6;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_edit->setTextMargins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
 }
 
 QString AuthTextField::text() const

@@ -24,8 +24,12 @@ public:
     bool isTextShown() const;
     QToolButton *visibilityButton() const { return m_visibility; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void setTextShown(bool shown);
+    void applyTextMargins();
     void refreshVisibilityButton();
 
     QLabel *m_label;

@@ -64,10 +64,23 @@ void DeviceRegistrationScreen::submit()
 void DeviceRegistrationScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The cashier can type at once.
-    const QWidget *focused = window()->focusWidget();
+    takeKeyboard();
+    // Again once the page is really up (the branch dialog before it may still be going away).
+    QMetaObject::invokeMethod(this, &DeviceRegistrationScreen::takeKeyboard, Qt::QueuedConnection);
+}
+
+void DeviceRegistrationScreen::takeKeyboard()
+{
+    if (!isVisible())
+        return;
+    // The cashier can type at once. Without a window manager nobody gives the window back the
+    // keyboard after the branch dialog closes: ask for it.
+    QWidget *top = window();
+    if (top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
+    const QWidget *focused = top->focusWidget();
     if (!focused || !isAncestorOf(focused))
-        m_deviceName->edit()->setFocus();
+        m_deviceName->edit()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void DeviceRegistrationScreen::changeEvent(QEvent *event)

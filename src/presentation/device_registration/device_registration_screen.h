@@ -37,6 +37,7 @@ protected:
 
 private:
     void retranslate();
+    void takeKeyboard();
     void onState(const DeviceRegistrationState &state);
 
     DeviceRegistrationCubit *m_cubit;

@@ -25,12 +25,15 @@
 #include "core/widgets/app_button.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +280,76 @@ TEST(LoginScreenTest, EnterMovesThroughTheFieldsThePasswordToggleAndTheNarrowLay
     EXPECT_EQ(login->findChild<AppButton *>(QStringLiteral("loginButton"))->label(), S::loginButton());
     locale.toggle();
     EXPECT_EQ(uitest::labelText(login, QStringLiteral("loginHeading")), englishHeading);
+}
+
+// The registration screen opens with the keyboard on its name field, also when another window (the
+// branch dialog just gone, say) had the keyboard: typing and Enter register at once.
+TEST(DeviceRegistrationScreenTest, TheNameFieldHasTheKeyboardWhenTheScreenOpens)
+{
+    AuthScreensEnv screens;
+    screens.open(AppRoutes::login);
+    const std::unique_ptr<QWidget> other = uitest::shownWindow(nullptr, QSize(200, 100));
+    other->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == other->windowHandle(); }));
+
+    const DeviceRegistrationArgs args{LoginEntity{.requiresDeviceRegistration = true, .accessToken = QStringLiteral("t"),
+                                                  .user = {}, .branchId = {}, .branchName = {}},
+                                      AuthBranchEntity{2, QStringLiteral("Airport")}};
+    screens.open(AppRoutes::deviceRegistration, args);
+    auto *registration = qobject_cast<DeviceRegistrationScreen *>(screens.navigator->currentPage());
+    ASSERT_NE(registration, nullptr);
+    QLineEdit *name = edit(registration, QStringLiteral("deviceRegistrationDeviceName"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QGuiApplication::focusWindow() == screens.window->windowHandle() && QApplication::focusWidget() == name;
+    }));
+    for (const QChar c : QStringLiteral("Till 1"))
+        QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+    EXPECT_EQ(name->text(), QStringLiteral("Till 1"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !screens.env.api.backend.requests().isEmpty(); }));
+}
+
+// A long password never runs under the eye button, which sits at the end side in either direction,
+// also after the direction changes under a field that already exists.
+TEST(AuthTextFieldTest, PasswordTextStopsBeforeTheEyeButtonInBothDirections)
+{
+    auto *field = new AuthTextField(QStringLiteral("password"), AuthTextField::Kind::password);
+    const std::unique_ptr<QWidget> window = uitest::shownWindow(field, QSize(320, 120));
+    QLineEdit *line = field->edit();
+    QToolButton *eye = field->visibilityButton();
+    line->setFocus();
+    QTest::keyClicks(line, QString(60, u'x'));
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        window->setLayoutDirection(direction);
+        for (const bool shown : {false, true}) {
+            if (field->isTextShown() != shown)
+                QTest::mouseClick(eye, Qt::LeftButton);
+            QApplication::processEvents();
+            const QRect button = eye->geometry();
+            if (rtl) {
+                EXPECT_LT(button.center().x(), line->width() / 2);
+            } else {
+                EXPECT_GT(button.center().x(), line->width() / 2);
+            }
+            // The field's own text is the only dark ink: none of it lies where the button sits.
+            eye->hide();
+            const QImage shot = line->grab().toImage();
+            eye->show();
+            int under = 0;
+            int elsewhere = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    if (qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80)
+                        ++(button.contains(x, y) ? under : elsewhere);
+                }
+            }
+            EXPECT_GT(elsewhere, 0) << "shown " << shown;
+            EXPECT_EQ(under, 0) << "shown " << shown;
+        }
+    }
 }
 
 TEST(LoginScreenTest, FailureAlertsSayWhatWentWrongOneAtATimeAndKeepTheFields)

@@ -2,6 +2,7 @@
 #include "home_fixture.h"
 
 #include "../../core/ui/ui_test_support.h"
+#include "core/ui/ink.h"
 
 #include "core/localization/s.h"
 #include "core/widgets/status_popup.h"
@@ -16,6 +17,7 @@
 #include "presentation/reports/reports_workspace.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -223,4 +225,68 @@ TEST(HomeScreenTest, ACallCenterNoticeIsAnnouncedOncePerId)
     shown.home->announceCallCenterNotice({QStringLiteral("n2"), HomeCallCenterNotice::Kind::cancelled, QStringLiteral("CC-2")});
     ASSERT_NE(StatusPopup::current(), nullptr);
     EXPECT_EQ(StatusPopup::current()->message(), S::callCenterCancelledOrder(QStringLiteral("CC-2")));
+}
+
+// A tile's label starts beside its icon on the start side: the left in English, the right in Arabic.
+// Disabled until the tile stops mirroring its right-to-left alignment a second time: in Arabic the
+// label is painted at the left edge, away from its icon.
+TEST(NavTileTest, DISABLED_LabelStartsBesideTheIconInBothDirections)
+{
+    struct Restore
+    {
+        ~Restore() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        // As in the app after a language switch: the whole application runs in that direction.
+        QGuiApplication::setLayoutDirection(direction);
+        NavTile tile(HomeDestination::reports, QStringLiteral("bar_chart"));
+        tile.setLabel(QStringLiteral("Reports"));
+        tile.setTileHeight(40, 18);
+        tile.setLayoutDirection(direction);
+        tile.resize(220, 40);
+        const QImage shot = tile.grab().toImage();
+        const QRgb background = shot.pixel(0, 0);
+        // The icon takes 12..30 from the start edge; the label starts 12 after it.
+        const int iconEnd = 12 + 18;
+        const QRect labelSide = rtl ? QRect(0, 0, tile.width() - iconEnd - 4, tile.height())
+                                    : QRect(iconEnd + 4, 0, tile.width() - iconEnd - 4, tile.height());
+        const uitest::InkSpan label = uitest::inkIn(shot, labelSide, background);
+        ASSERT_FALSE(label.empty());
+        const uitest::InkSpan icon = uitest::inkIn(shot, rtl ? QRect(tile.width() - iconEnd, 0, 18, 40) : QRect(12, 0, 18, 40),
+                                                   background);
+        EXPECT_FALSE(icon.empty());
+        if (rtl) {
+            EXPECT_NEAR(label.right, tile.width() - 1 - (iconEnd + 12), 3) << label.left << ".." << label.right;
+        } else {
+            EXPECT_NEAR(label.left, iconEnd + 12, 3) << label.left << ".." << label.right;
+        }
+    }
+}
+
+// The greeting's wave is drawn, not a missing-glyph box: every character of the shown text is in the
+// label's fonts, and the hand shows in colour.
+TEST(HomeScreenTest, TheWelcomeTextHasEveryGlyph)
+{
+    HomeFixture f;
+    ShownHome shown(f, {1920, 1080}); // room for the whole greeting
+    auto *welcome = shown.home->findChild<QLabel *>(QStringLiteral("orderSidebarWelcome"));
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(welcome->isVisible());
+    ASSERT_TRUE(welcome->text().startsWith(QStringLiteral("Welcome back"))) << welcome->text().toStdString();
+    const QFontMetrics metrics(welcome->font());
+    for (const char32_t c : welcome->text().toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(c)) << std::hex << static_cast<unsigned>(c);
+
+    const QImage shot = welcome->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 80)
+                ++coloured;
+        }
+    }
+    EXPECT_GT(coloured, 10);
 }

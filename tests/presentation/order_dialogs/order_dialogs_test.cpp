@@ -22,6 +22,9 @@
 #include "ui_test_support.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -475,6 +478,73 @@ TEST_F(OrderDialogsTest, PaymentMethodDialog)
     EXPECT_FALSE(child<AppIcon>(dialog->optionCards().at(0), "paymentMethodCheck")->isVisibleTo(dialog));
     QTest::mouseClick(child<QPushButton>(dialog, "paymentMethodContinue"), Qt::LeftButton);
     EXPECT_EQ(test::await(std::move(chosen)), methods.at(1));
+}
+
+// A dialog takes the keyboard when it opens, even while another window has it: keys typed then reach
+// the dialog. Enter runs its main button; Escape cancels where cancelling is allowed.
+TEST_F(OrderDialogsTest, DialogsTakeTheKeyboardEnterConfirmsEscapeCancels)
+{
+    const std::unique_ptr<QWidget> other = uitest::shownWindow(nullptr, QSize(200, 100));
+    const auto otherHasTheKeyboard = [&] {
+        other->activateWindow();
+        return test::waitUntil([&] { return QGuiApplication::focusWindow() == other->windowHandle(); });
+    };
+    // As a keyboard does: to whichever window has the focus now.
+    const auto type = [](Qt::Key key) {
+        QWindow *focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+    };
+    const auto takesTheKeyboard = [](QDialog *dialog) {
+        return test::waitUntil([&] {
+            return QGuiApplication::focusWindow() == dialog->windowHandle() && dialog->isAncestorOf(QApplication::focusWidget());
+        });
+    };
+    const QList<PaymentMethodEntity> methods{{3, QStringLiteral("Cash"), 1, true}, {5, QStringLiteral("Card"), 2, true}};
+
+    ASSERT_TRUE(otherHasTheKeyboard());
+    auto chosen = SelectPaymentMethodDialog::show(window.get(), methods);
+    auto *payment = openDialog<SelectPaymentMethodDialog>();
+    ASSERT_NE(payment, nullptr);
+    ASSERT_TRUE(takesTheKeyboard(payment));
+    type(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(chosen)), methods.at(0));
+
+    ASSERT_TRUE(otherHasTheKeyboard());
+    auto cancelled = SelectPaymentMethodDialog::show(window.get(), methods);
+    payment = openDialog<SelectPaymentMethodDialog>();
+    ASSERT_NE(payment, nullptr);
+    ASSERT_TRUE(takesTheKeyboard(payment));
+    type(Qt::Key_Escape);
+    EXPECT_EQ(test::await(std::move(cancelled)), std::nullopt);
+
+    // The result dialog cannot be cancelled: Escape leaves it, Enter is its OK.
+    ASSERT_TRUE(otherHasTheKeyboard());
+    auto result = PlaceOrderResultDialog::show(window.get(), true, false, std::nullopt, std::nullopt);
+    auto *resultDialog = openDialog<PlaceOrderResultDialog>();
+    ASSERT_NE(resultDialog, nullptr);
+    ASSERT_TRUE(takesTheKeyboard(resultDialog));
+    type(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(resultDialog->isVisible());
+    type(Qt::Key_Return);
+    test::await(std::move(result));
+    EXPECT_FALSE(resultDialog->isVisible());
+
+    // In a field, Enter is the field's own: it submits once, not a second time through the button.
+    ASSERT_TRUE(otherHasTheKeyboard());
+    auto named = HoldOrderNameDialog::show(window.get(), false);
+    auto *hold = openDialog<HoldOrderNameDialog>();
+    ASSERT_NE(hold, nullptr);
+    ASSERT_TRUE(takesTheKeyboard(hold));
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr);
+    int finished = 0;
+    QObject::connect(hold, &QDialog::finished, [&] { ++finished; });
+    for (const QChar c : QStringLiteral("Table 4"))
+        QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+    type(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(named)), QStringLiteral("Table 4"));
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(OrderDialogsTest, HoldNameDialog)

@@ -1,12 +1,15 @@
+#include "core/ui/ink.h"
 #include "domain/domain_builders.h"
 #include "presentation/order/menu_panel/category_chip_row.h"
 #include "presentation/order/menu_panel/menu_product_card.h"
 #include "presentation/order/menu_panel/menu_product_grid.h"
 #include "presentation/order/menu_panel/menu_product_grid_model.h"
+#include "presentation/order/menu_panel/order_image_cache.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -185,6 +188,62 @@ TEST(MenuProductCard, PriceText)
     };
     for (const Case &c : cases)
         EXPECT_EQ(MenuProductCard::priceText(c.item, c.channel), c.text) << c.name;
+}
+
+// Every text of the card starts at the card's start side: the left edge left to right, the right edge
+// right to left, whatever direction the painter itself was given (a grid in an Arabic window paints
+// with a right-to-left painter, which mirrors a plain alignment a second time).
+TEST(MenuProductCard, TextStartsAtTheStartSideInBothDirections)
+{
+    MenuProductEntity item = product(1, QStringLiteral("Mint tea"), {variant(1, 3.5, {}, true)});
+    item.nameAr = QStringLiteral("شاي بالنعناع");
+    item.descriptionEn = QStringLiteral("Fresh leaves");
+    item.descriptionAr = QStringLiteral("أوراق طازجة");
+    item.categoryLabelEn = QStringLiteral("Drinks");
+    item.categoryLabelAr = QStringLiteral("مشروبات");
+    item.color = 0xFF2E7D32;
+    const MenuProductCard::Context context{1, false, 120};
+    OrderImageCache images;
+
+    const QRectF tile(10, 10, 280, 300);
+    const double padding = MenuProductCard::padding;
+    // Below the picture, inside the border: category, name, description, divider, price row.
+    const QRect textArea(qRound(tile.left()) + 4, qRound(tile.top()) + 124, qRound(tile.width()) - 8, 172);
+    const int textLeft = qRound(tile.left() + padding);
+    const int textRight = qRound(tile.right() - padding) - 1;
+
+    for (const Qt::LayoutDirection painterDirection : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const Qt::LayoutDirection cardDirection : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const bool rtl = cardDirection == Qt::RightToLeft;
+            SCOPED_TRACE(testing::Message() << "painter rtl " << (painterDirection == Qt::RightToLeft) << ", card rtl "
+                                            << rtl);
+            QImage image(300, 320, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(painterDirection);
+            MenuProductCard::paint(painter, tile, item, context, MenuProductCard::Interaction::none, images,
+                                   cardDirection);
+            painter.end();
+
+            QList<uitest::InkSpan> texts;
+            for (const uitest::InkSpan &band : uitest::inkBands(image, textArea)) {
+                if (band.width() < textRight - textLeft - 4) // the divider spans the whole width
+                    texts.append(band);
+            }
+            // Label, name, description and the price with its tax note.
+            ASSERT_EQ(texts.size(), 4);
+            for (const uitest::InkSpan &band : texts) {
+                SCOPED_TRACE(testing::Message() << "band at y " << band.top << ": x " << band.left << ".." << band.right);
+                if (rtl) {
+                    EXPECT_NEAR(band.right, textRight, 4);
+                    EXPECT_GT(band.left, tile.center().x());
+                } else {
+                    EXPECT_NEAR(band.left, textLeft, 4);
+                    EXPECT_LT(band.right, tile.center().x());
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/app_shell/app_locale_scope.h"
 #include "core/localization/locale_cubit.h"
+#include "core/ui/ink.h"
 #include "core/ui/ui_test_support.h"
 #include "presentation/order/menu_cubit_fixture.h"
 #include "presentation/order/menu_panel/category_breadcrumb_bar.h"
@@ -9,11 +10,13 @@
 #include "presentation/order/menu_panel/menu_product_grid_model.h"
 #include "presentation/order/menu_panel/order_menu_panel.h"
 #include "presentation/order/menu_panel/payment_dropdown.h"
+#include "support/api_test_env.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -269,6 +272,134 @@ TEST(OrderMenuPanel, ToolbarFollowsTheWindowWidth)
     EXPECT_TRUE(h.panel->searchField()->toolTip().contains(QStringLiteral("F3")));
 }
 
+// At the window sizes a till runs, in both languages: the search field keeps at least 220 px and no
+// chip label is cut. A chip shows its whole label, only its icon, or sits in the "More" menu.
+TEST(OrderMenuPanel, ToolbarKeepsTheSearchUsableAndCutsNoLabel)
+{
+    PanelHarness h;
+    QByteArray catalog = test::menuCatalogJson();
+    catalog.replace(R"({"en": "Open item", "ar": "صنف مفتوح"})", R"({"en": "Miscellaneous Item", "ar": "صنف متنوع مفتوح السعر"})");
+    catalog.replace(R"({"en": "Food", "ar": "طعام"})", R"({"en": "Desserts", "ar": "حلويات"})");
+    catalog.replace(R"({"en": "Other", "ar": "أخرى"})", R"({"en": "Miscellaneous Items", "ar": "أصناف متنوعة"})");
+    h.fixture.loadCatalog(catalog);
+    h.click(h.find(QStringLiteral("categoryChip_12"))); // a selected chip's label is bold, so wider
+    ASSERT_EQ(h.fixture.cubit.state().selectedCategoryId, 12);
+    AppLocaleScope scope(h.locale);
+
+    const QStringList toolbarChips{QStringLiteral("menuMiscItemChip"), QStringLiteral("menuFavoritesChip"),
+                                   QStringLiteral("menuLanguageChip")};
+    for (const bool arabic : {false, true}) {
+        if (arabic) {
+            h.locale.toggle();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(h.panel->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const QSize window : {QSize(1100, 700), QSize(1366, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(testing::Message() << (arabic ? "Arabic " : "English ") << window.width() << "x"
+                                            << window.height());
+            // The panel's share of the window, as the home screen and the workspace lay it out.
+            const OrderLayout layout = OrderLayout::fromSize(window.width(), window.height());
+            const int panelWidth = qRound(window.width() - 2 * layout.outerPadding() - layout.sidebarWidth(false) - 14
+                                          - 14 - layout.cartPanelWidth());
+            h.panel->setOrderLayout(layout);
+            h.window->resize(panelWidth, window.height() - 2 * qRound(layout.outerPadding()));
+            // Chips that change their look ask for a new layout: wait until it is done.
+            const auto settled = [&] {
+                for (const MenuChip *chip : h.panel->findChildren<MenuChip *>()) {
+                    if (chip->isVisible() && chip->width() != chip->sizeHint().width()
+                        && !chip->objectName().startsWith(QStringLiteral("category")))
+                        return false;
+                }
+                return true;
+            };
+            EXPECT_TRUE(test::waitUntil(settled));
+            ASSERT_EQ(h.panel->width(), panelWidth);
+
+            const QRect search = h.panel->searchField()->geometry();
+            EXPECT_GE(search.width(), OrderMenuPanel::searchMinWidth);
+            const QList<MenuChip *> inMore = h.panel->toolbarChipsInMore();
+            auto *more = h.find<MenuChip>(QStringLiteral("menuToolbarMoreChip"));
+            EXPECT_EQ(more->isVisible(), !inMore.isEmpty());
+            QList<MenuChip *> shown;
+            for (const QString &name : toolbarChips) {
+                auto *chip = h.find<MenuChip>(name);
+                EXPECT_NE(chip->isVisible(), inMore.contains(chip)) << name.toStdString();
+                if (chip->isVisible())
+                    shown.append(chip);
+            }
+            if (more->isVisible())
+                shown.append(more);
+            for (MenuChip *chip : std::as_const(shown)) {
+                SCOPED_TRACE(chip->objectName().toStdString());
+                EXPECT_TRUE(chip->shownLabel().isEmpty() || chip->shownLabel() == chip->text()) << chip->shownLabel().toStdString();
+                EXPECT_EQ(chip->shownLabel().isEmpty(), chip->isCompact());
+                const QRect inPanel(chip->mapTo(h.panel, QPoint(0, 0)), chip->size());
+                EXPECT_FALSE(inPanel.intersects(search));
+                EXPECT_GE(inPanel.x(), 0);
+                EXPECT_LE(inPanel.right(), panelWidth - 1);
+            }
+            // What is behind "More" is offered there under its full label.
+            std::unique_ptr<QMenu> menu(h.panel->buildToolbarMoreMenu());
+            QStringList offered;
+            for (const QAction *action : menu->actions())
+                offered.append(action->text());
+            QStringList expected;
+            for (const MenuChip *chip : inMore)
+                expected.append(chip->text());
+            EXPECT_EQ(offered, expected);
+
+            for (const MenuCategoryEntity &category : h.fixture.cubit.state().visibleCategories()) {
+                auto *chip = h.find<MenuChip>(QStringLiteral("categoryChip_") + QString::number(category.id));
+                if (chip->isVisible()) {
+                    EXPECT_EQ(chip->shownLabel(), chip->text()) << category.id;
+                }
+            }
+        }
+        // 1366 x 768 fits every chip at least as an icon.
+        h.panel->setOrderLayout(OrderLayout::fromSize(1366, 768));
+        h.window->resize(1366 - 32 - 208 - 28 - 360, 700);
+        QApplication::processEvents();
+        EXPECT_TRUE(h.panel->toolbarChipsInMore().isEmpty());
+    }
+    h.locale.toggle();
+    QApplication::processEvents();
+}
+
+// A chip moved behind "More" still does its job from the menu.
+TEST(OrderMenuPanel, ToolbarMoreMenuRunsTheHiddenChips)
+{
+    PanelHarness h;
+    int misc = 0;
+    QObject::connect(h.panel, &OrderMenuPanel::miscItemRequested, [&] { ++misc; });
+    h.panel->setOrderLayout(OrderLayout::fromSize(1100, 700));
+    h.window->resize(480, 700);
+    QApplication::processEvents();
+    const QList<MenuChip *> inMore = h.panel->toolbarChipsInMore();
+    ASSERT_EQ(inMore.size(), 3);
+    EXPECT_GE(h.panel->searchField()->width(), OrderMenuPanel::searchMinWidth);
+
+    std::unique_ptr<QMenu> menu(h.panel->buildToolbarMoreMenu());
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    actions.at(0)->trigger();
+    EXPECT_EQ(misc, 1);
+    EXPECT_FALSE(actions.at(1)->isChecked());
+    actions.at(1)->trigger();
+    EXPECT_TRUE(h.fixture.cubit.state().favoritesOnly);
+    menu.reset(h.panel->buildToolbarMoreMenu());
+    EXPECT_TRUE(menu->actions().at(1)->isChecked());
+    // While an order is placed the miscellaneous item is off, in the menu too.
+    h.panel->setState(h.fixture.cubit.state().copyWith({.isPlacingOrder = true}));
+    menu.reset(h.panel->buildToolbarMoreMenu());
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+
+    // Room again: the chips come back.
+    h.window->resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.panel->toolbarChipsInMore().isEmpty());
+    EXPECT_FALSE(h.find<MenuChip>(QStringLiteral("menuToolbarMoreChip"))->isVisible());
+}
+
 TEST(OrderMenuPanel, GridIsRebuiltOnlyWhenItsProductsCanChange)
 {
     PanelHarness h;
@@ -341,6 +472,60 @@ TEST(OrderMenuPanel, LanguageChipSwitchesTheWholePanel)
     QApplication::processEvents();
     EXPECT_EQ(language->text(), QStringLiteral("العربية"));
     EXPECT_EQ(h.panel->layoutDirection(), Qt::LeftToRight);
+}
+
+// A trail longer than the bar shows its deepest entry, at the end side of the bar, in both directions.
+TEST(CategoryBreadcrumbBar, DeepestEntryIsInViewInBothDirections)
+{
+    const QList<MenuCategoryEntity> trail{
+        MenuCategoryEntity{1, std::nullopt, {}, QStringLiteral("Beverages and more"), 1},
+        MenuCategoryEntity{2, 1, {}, QStringLiteral("Hot drinks"), 1},
+        MenuCategoryEntity{3, 2, {}, QStringLiteral("Teas of the mountains"), 1},
+    };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        auto *bar = new CategoryBreadcrumbBar;
+        const std::unique_ptr<QWidget> window = uitest::shownWindow(bar, QSize(240, 60));
+        window->setLayoutDirection(direction);
+        bar->setTrail(trail);
+        QWidget *viewport = bar->viewport();
+        auto *deepest = bar->findChild<QLabel *>(QStringLiteral("breadcrumbEntry_2"));
+        auto *root = bar->findChild<QPushButton *>(QStringLiteral("breadcrumbRoot"));
+        ASSERT_NE(deepest, nullptr);
+        ASSERT_NE(root, nullptr);
+        const auto inView = [&](QWidget *w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+        // The trail does not fit.
+        ASSERT_TRUE(test::waitUntil([&] { return bar->widget()->width() > viewport->width(); }))
+            << bar->widget()->width() << " in " << viewport->width();
+        EXPECT_TRUE(test::waitUntil([&] { return viewport->rect().contains(inView(deepest)); }))
+            << inView(deepest).x() << " in " << viewport->width();
+        EXPECT_FALSE(viewport->rect().contains(inView(root)));
+
+        // The deepest entry's dark bold text is what the bar shows, at its end side.
+        const QImage shot = bar->grab().toImage();
+        uitest::InkSpan dark;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80)
+                    dark.add(x, y);
+            }
+        }
+        ASSERT_FALSE(dark.empty());
+        const QRect label = inView(deepest).translated(viewport->mapTo(bar, QPoint(0, 0)));
+        EXPECT_GE(dark.left, label.left());
+        EXPECT_LE(dark.right, label.right());
+        if (rtl) {
+            EXPECT_LT(dark.left, bar->width() / 4);
+        } else {
+            EXPECT_GT(dark.right, bar->width() * 3 / 4);
+        }
+
+        // Growing the bar keeps the end in view.
+        window->resize(300, 60);
+        EXPECT_TRUE(test::waitUntil([&] { return viewport->rect().contains(inView(deepest)); }));
+    }
 }
 
 } // namespace

@@ -130,6 +130,7 @@ ApplyDiscountDialog::ApplyDiscountDialog(QWidget *parent, bool fromListAllowed, 
     setObjectName(QStringLiteral("applyDiscountDialog"));
     m_save->setObjectName(QStringLiteral("applyDiscountSave"));
     m_save->setAutoDefault(false);
+    setPrimaryButton(m_save);
     m_spinner->setObjectName(QStringLiteral("applyDiscountLoading"));
 
     auto *header = new QHBoxLayout;

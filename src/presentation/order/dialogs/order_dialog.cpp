@@ -5,17 +5,22 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 
+#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +46,16 @@ QWidget *OrderDialog::hostFor(QWidget *context)
     if (AppNavigator *navigator = AppNavigator::root())
         return navigator->view()->window();
     return nullptr;
+}
+
+void OrderDialog::setPrimaryButton(QPushButton *button)
+{
+    m_primary = button;
+}
+
+QPushButton *OrderDialog::primaryButton() const
+{
+    return m_primary;
 }
 
 void OrderDialog::reject()
@@ -105,6 +120,7 @@ void OrderDialog::layOutFormCard(QLabel *title, QLabel *subtitle, const QList<QW
     layout->addSpacing(12);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
+    setPrimaryButton(action);
 }
 
 QPushButton *OrderDialog::makeButton(QWidget *parent, const QString &objectName, bool filled, QRgb accent, int height)
@@ -130,6 +146,23 @@ bool OrderDialog::eventFilter(QObject *watched, QEvent *event)
     else if (watched == parentWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         coverHost();
     return QDialog::eventFilter(watched, event);
+}
+
+void OrderDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (!enter || modifiers != Qt::NoModifier) {
+        QDialog::keyPressEvent(event); // Escape rejects, which only a dismissible dialog heeds
+        return;
+    }
+    event->accept();
+    // A text field passes on the Enter it has already acted on (submit, next field): not again here.
+    const QWidget *focus = focusWidget();
+    const bool inTextField = focus && (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus)
+                                       || qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QTextEdit *>(focus));
+    if (!inTextField && m_primary && m_primary->isVisible() && m_primary->isEnabled())
+        m_primary->click();
 }
 
 void OrderDialog::mousePressEvent(QMouseEvent *event)
@@ -160,6 +193,25 @@ void OrderDialog::showEvent(QShowEvent *event)
     coverHost();
     QDialog::showEvent(event);
     placeCard();
+    takeKeyboard();
+    // Once more after the window is really up: some window systems drop a request made before.
+    QMetaObject::invokeMethod(this, &OrderDialog::takeKeyboard, Qt::QueuedConnection);
+}
+
+void OrderDialog::takeKeyboard()
+{
+    if (!isVisible())
+        return;
+    // Without a window manager nobody activates a new window, and the keys would stay with the one below.
+    raise();
+    activateWindow();
+    QWidget *focus = focusWidget();
+    if (!focus || !isAncestorOf(focus)) {
+        if (m_primary && m_primary->isEnabled())
+            m_primary->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void OrderDialog::coverHost()

@@ -18,7 +18,8 @@ class QToolButton;
 
 // The frame of the order screen's dialogs: a window-modal dialog that dims the whole window it is
 // opened over and shows a white card in its middle. A press on the dimmed area, or Escape, closes
-// it with no answer while it is dismissible.
+// it with no answer while it is dismissible. It takes the keyboard when it opens, so Enter and Escape
+// work without a click first.
 class OrderDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
 
     QFrame *card() const { return m_card; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // The button Enter presses: anywhere in the dialog except in a text field, whose Enter is its own.
+    void setPrimaryButton(QPushButton *button);
+    QPushButton *primaryButton() const;
     bool isDismissible() const { return m_dismissible; }
 
     // Space between the card and the window's edges.
@@ -65,6 +69,7 @@ protected:
 
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -73,8 +78,10 @@ protected:
 private:
     void coverHost();
     void placeCard();
+    void takeKeyboard();
 
     QFrame *m_card;
+    QPointer<QPushButton> m_primary;
     bool m_dismissible = true;
     bool m_closingByCode = false;
 };

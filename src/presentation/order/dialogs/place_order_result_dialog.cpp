@@ -110,6 +110,7 @@ PlaceOrderResultDialog::PlaceOrderResultDialog(QWidget *parent, bool success, bo
     layout->addWidget(m_ok);
     m_ok->setFocus();
     connect(m_ok, &QPushButton::clicked, this, [this] { finish(QDialog::Accepted); });
+    setPrimaryButton(m_ok);
     retranslate();
 }
 

@@ -154,6 +154,7 @@ ProductOptionsDialog::ProductOptionsDialog(QWidget *parent, MenuProductEntity pr
 
     connect(close, &QToolButton::clicked, this, [this] { finish(QDialog::Rejected); });
     connect(m_confirm, &QPushButton::clicked, this, &ProductOptionsDialog::confirm);
+    setPrimaryButton(m_confirm);
     rebuildToppings();
     retranslate();
     m_confirm->setFocus();

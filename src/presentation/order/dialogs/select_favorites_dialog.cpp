@@ -97,6 +97,7 @@ SelectFavoritesDialog::SelectFavoritesDialog(QWidget *parent, MenuCubit *cubit)
     setObjectName(QStringLiteral("selectFavoritesDialog"));
     m_save->setObjectName(QStringLiteral("favoritesSave"));
     m_save->setAutoDefault(false);
+    setPrimaryButton(m_save);
 
     m_search->setObjectName(QStringLiteral("favoritesSearch"));
     m_search->setFixedHeight(44);

@@ -94,6 +94,7 @@ SelectPaymentMethodDialog::SelectPaymentMethodDialog(QWidget *parent, QList<Paym
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
     connect(m_continue, &QPushButton::clicked, this, &SelectPaymentMethodDialog::confirm);
+    setPrimaryButton(m_continue);
     refreshCards();
     retranslate();
     if (!m_cards.isEmpty())

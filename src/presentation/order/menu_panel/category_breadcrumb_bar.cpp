@@ -47,6 +47,10 @@ CategoryBreadcrumbBar::CategoryBreadcrumbBar(QWidget *parent) : QScrollArea(pare
     m_row->setSpacing(6);
     setWidget(m_content);
     setVisible(false);
+    // The deepest entry stays in view as the row or the bar changes size. The scroll value counts from
+    // the start side in either direction, so the end of the trail is the maximum in both.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) { horizontalScrollBar()->setValue(maximum); });
 }
 
 void CategoryBreadcrumbBar::setTrail(const QList<MenuCategoryEntity> &trail)
@@ -92,11 +96,8 @@ void CategoryBreadcrumbBar::rebuild()
         }
     }
     m_row->addStretch(1);
-    // Keep the deepest entry in view once the new row has its size.
-    QTimer::singleShot(0, this, [this] {
-        QScrollBar *bar = horizontalScrollBar();
-        bar->setValue(layoutDirection() == Qt::RightToLeft ? bar->minimum() : bar->maximum());
-    });
+    // A new row of the same width changes no range: scroll to its end here too.
+    QTimer::singleShot(0, this, [this] { horizontalScrollBar()->setValue(horizontalScrollBar()->maximum()); });
 }
 
 void CategoryBreadcrumbBar::changeEvent(QEvent *event)

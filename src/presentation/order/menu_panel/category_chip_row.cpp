@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double chipGap = 10;
@@ -20,6 +21,14 @@ constexpr double maxChipWidth = 280;
 QFont chipFont()
 {
     return MenuPanelStyle::font(13.5, QFont::DemiBold);
+}
+
+// A name's width as the widest of its two looks: semibold, and bold once its chip is selected.
+double nameWidth(const QString &name)
+{
+    const QFontMetricsF semibold(chipFont());
+    const QFontMetricsF bold(MenuPanelStyle::font(13.5, QFont::Bold));
+    return std::max(semibold.horizontalAdvance(name), bold.horizontalAdvance(name));
 }
 } // namespace
 
@@ -100,11 +109,10 @@ void CategoryChipRow::rebuildChips()
 
 void CategoryChipRow::relayout()
 {
-    const QFontMetricsF metrics(chipFont());
     QList<double> widths;
     widths.reserve(m_categories.size());
     for (const MenuCategoryEntity &category : std::as_const(m_categories))
-        widths.append(metrics.horizontalAdvance(category.localizedName(AppLanguage::current())));
+        widths.append(nameWidth(category.localizedName(AppLanguage::current())));
     m_shownCount = fittingCategoryCount(widths, width(), m_minChipWidth);
 
     double x = 0;
@@ -115,7 +123,7 @@ void CategoryChipRow::relayout()
             chip->hide();
             continue;
         }
-        const int w = qRound(categoryChipWidth(widths.at(i), m_minChipWidth));
+        const int w = static_cast<int>(std::ceil(categoryChipWidth(widths.at(i), m_minChipWidth)));
         chip->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(qRound(x), top, w, MenuChip::chipHeight)));
         chip->show();
         x += w + chipGap;
@@ -123,8 +131,11 @@ void CategoryChipRow::relayout()
     const bool needsMore = m_shownCount < m_categories.size();
     m_more->setVisible(needsMore);
     if (needsMore) {
+        // At least the minimum chip width; wider when its label needs it and the row has the room.
+        const int room = std::max(0, width() - qRound(x));
+        const int moreWidth = std::max(qRound(m_minChipWidth), std::min(m_more->sizeHint().width(), room));
         m_more->setGeometry(QStyle::visualRect(layoutDirection(), rect(),
-                                               QRect(qRound(x), top, qRound(m_minChipWidth), MenuChip::chipHeight)));
+                                               QRect(qRound(x), top, moreWidth, MenuChip::chipHeight)));
     }
 }
 

@@ -61,15 +61,49 @@ void MenuChip::setLabelFont(const QFont &font)
     update();
 }
 
-QSize MenuChip::sizeHint() const
+QFont MenuChip::paintedLabelFont() const
+{
+    QFont font = m_labelFont;
+    if (m_selected)
+        font.setWeight(QFont::Bold);
+    return font;
+}
+
+bool MenuChip::showsLabel() const
+{
+    return !(m_compact && !m_iconName.isEmpty()) && !text().isEmpty();
+}
+
+double MenuChip::labelRoom() const
+{
+    double room = width() - 2 * sidePadding;
+    if (!m_iconName.isEmpty())
+        room -= glyphSide + iconGap;
+    if (!m_trailingIconName.isEmpty())
+        room -= iconGap + glyphSide;
+    return std::max(0.0, room);
+}
+
+QString MenuChip::shownLabel() const
+{
+    if (!showsLabel())
+        return {};
+    // Half a pixel of slack: widths are whole pixels, text advances are not.
+    return QFontMetricsF(paintedLabelFont()).elidedText(text(), Qt::ElideRight, labelRoom() + 0.5);
+}
+
+QSize MenuChip::sizeHintFor(bool compact) const
 {
     const bool hasIcon = !m_iconName.isEmpty();
-    if (m_compact && hasIcon)
+    if (compact && hasIcon)
         return {chipHeight, chipHeight};
     double width = 2 * sidePadding;
     if (hasIcon)
         width += glyphSide + (text().isEmpty() ? 0 : iconGap);
-    width += QFontMetricsF(m_labelFont).horizontalAdvance(text());
+    // Measured bold, as a selected chip paints it, so selecting never cuts the label.
+    QFont bold = m_labelFont;
+    bold.setWeight(QFont::Bold);
+    width += std::max(QFontMetricsF(m_labelFont).horizontalAdvance(text()), QFontMetricsF(bold).horizontalAdvance(text()));
     if (!m_trailingIconName.isEmpty())
         width += iconGap + glyphSide;
     return {static_cast<int>(std::ceil(width)), chipHeight};
@@ -110,15 +144,14 @@ void MenuChip::paintEvent(QPaintEvent *)
 
     const QColor foreground = m_selected ? AppColors::color(AppColors::white) : AppColors::color(AppColors::textMain);
     const bool hasIcon = !m_iconName.isEmpty();
-    const bool showLabel = !(m_compact && hasIcon) && !text().isEmpty();
-    QFont labelFont = m_labelFont;
-    if (m_selected)
-        labelFont.setWeight(QFont::Bold);
-    const double labelWidth = showLabel ? QFontMetricsF(labelFont).horizontalAdvance(text()) : 0;
-    double content = (hasIcon ? glyphSide : 0) + (hasIcon && showLabel ? iconGap : 0) + labelWidth
+    const bool showLabel = showsLabel();
+    const QFont labelFont = paintedLabelFont();
+    const QString shown = shownLabel();
+    const double labelWidth = showLabel ? std::min(QFontMetricsF(labelFont).horizontalAdvance(shown), labelRoom()) : 0;
+    const double content = (hasIcon ? glyphSide : 0) + (hasIcon && showLabel ? iconGap : 0) + labelWidth
         + (m_trailingIconName.isEmpty() ? 0 : iconGap + glyphSide);
-    content = std::min(content, box.width() - 2 * sidePadding + (showLabel ? 0 : 2 * sidePadding));
-    // Content is centred; in a right-to-left layout it runs from the right.
+    // Content is centred; in a right-to-left layout it runs from the right. The flags keep the
+    // painter's own direction from mirroring the placement again.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     double x = (width() - content) / 2;
     auto place = [&](double w) {
@@ -134,12 +167,9 @@ void MenuChip::paintEvent(QPaintEvent *)
             x += iconGap;
     }
     if (showLabel) {
-        const double available = std::max(0.0, content - (x - (width() - content) / 2)
-                                                   - (m_trailingIconName.isEmpty() ? 0 : iconGap + glyphSide));
         painter.setFont(labelFont);
         painter.setPen(foreground);
-        const QString shown = QFontMetricsF(labelFont).elidedText(text(), Qt::ElideRight, available + 0.5);
-        painter.drawText(place(available), Qt::AlignCenter, shown);
+        painter.drawText(place(labelWidth), Qt::AlignCenter | MenuPanelStyle::directionTextFlag(layoutDirection()), shown);
     }
     if (!m_trailingIconName.isEmpty()) {
         x += iconGap;

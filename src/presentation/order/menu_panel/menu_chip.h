@@ -21,7 +21,13 @@ public:
     // A trailing glyph, e.g. the "More" chip's arrow.
     void setTrailingIconName(const QString &name);
 
-    QSize sizeHint() const override;
+    // The label as it is painted now: empty when compact with an icon, elided when the chip is given
+    // less room than its size hint.
+    QString shownLabel() const;
+
+    QSize sizeHint() const override { return sizeHintFor(m_compact); }
+    // The size the chip asks for with or without its label.
+    QSize sizeHintFor(bool compact) const;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     static constexpr int chipHeight = 40;
@@ -32,6 +38,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    QFont paintedLabelFont() const;
+    bool showsLabel() const;
+    double labelRoom() const;
+
     QString m_iconName;
     QString m_trailingIconName;
     QFont m_labelFont;

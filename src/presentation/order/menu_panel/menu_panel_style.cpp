@@ -22,6 +22,17 @@ QFont font(double pixelSize, QFont::Weight weight)
     return f;
 }
 
+int startTextFlags(Qt::LayoutDirection direction)
+{
+    const Qt::Alignment edge = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    return edge.toInt() | directionTextFlag(direction);
+}
+
+int directionTextFlag(Qt::LayoutDirection direction)
+{
+    return direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
+
 QIcon glyphIcon(const QString &name, int pixelSize, const QColor &color)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;

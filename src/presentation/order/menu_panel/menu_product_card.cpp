@@ -50,7 +50,7 @@ void drawWrapped(QPainter &painter, const QRectF &box, const QString &text, cons
     layout.setTextOption(option);
     layout.beginLayout();
     double y = box.top();
-    const Qt::Alignment align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    const int flags = MenuPanelStyle::startTextFlags(direction) | Qt::AlignTop;
     for (int line = 0; line < maxLines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
@@ -60,7 +60,7 @@ void drawWrapped(QPainter &painter, const QRectF &box, const QString &text, cons
         QString piece = text.mid(textLine.textStart(), last ? -1 : textLine.textLength());
         if (last)
             piece = metrics.elidedText(piece.simplified(), Qt::ElideRight, box.width());
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), align, piece.trimmed());
+        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), flags, piece.trimmed());
         y += metrics.lineSpacing();
     }
     layout.endLayout();
@@ -135,7 +135,8 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
 {
     const CardFonts &f = fonts();
     const bool rtl = direction == Qt::RightToLeft;
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    // The geometry follows `direction`; the flags keep the painter's own direction out of it.
+    const int start = MenuPanelStyle::startTextFlags(direction);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -214,7 +215,7 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
         painter.drawRoundedRect(pill, 10, 10);
         painter.setFont(f.options);
         painter.setPen(AppColors::color(AppColors::primary));
-        painter.drawText(pill, Qt::AlignCenter, optionsMetrics.elidedText(options, Qt::ElideRight, optionsWidth - 8));
+        painter.drawText(pill, Qt::AlignCenter | MenuPanelStyle::directionTextFlag(direction), optionsMetrics.elidedText(options, Qt::ElideRight, optionsWidth - 8));
     }
     const double room = text.width() - optionsWidth - (optionsWidth > 0 ? 6 : 0);
     painter.setFont(f.price);

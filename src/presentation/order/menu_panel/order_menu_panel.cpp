@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -79,22 +80,34 @@ void OrderMenuPanel::buildUi()
     m_search->addAction(MenuPanelStyle::glyphIcon(QStringLiteral("search"), 20,
                                                   AppColors::color(AppColors::textSecondary)),
                         QLineEdit::LeadingPosition);
+    m_search->setMinimumWidth(searchMinWidth);
     toolbar->addWidget(m_search, 1);
     toolbar->addSpacing(qRound(MenuPanelStyle::sectionGap));
 
+    // Hidden chips take no gap in a box layout; the last shown one is followed by its own gap. The
+    // box asks for no more than the "More" chip as its minimum: which chips it holds follows the
+    // width the panel is given (fitToolbar), so their widths must not hold the panel wide.
+    auto *chipBox = new QWidget(this);
+    chipBox->setMinimumWidth(MenuChip::chipHeight);
+    auto *chips = new QHBoxLayout(chipBox);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(static_cast<int>(MenuPanelStyle::chipGap));
     const auto addChip = [&](const QString &objectName, const QString &icon) {
-        auto *chip = new MenuChip(this);
+        auto *chip = new MenuChip(chipBox);
         chip->setObjectName(objectName);
         chip->setIconName(icon);
         chip->setLabelFont(MenuPanelStyle::font(13.5, QFont::DemiBold));
-        toolbar->addWidget(chip);
-        toolbar->addSpacing(static_cast<int>(MenuPanelStyle::chipGap));
+        chips->addWidget(chip);
         return chip;
     };
     m_miscChip = addChip(QStringLiteral("menuMiscItemChip"), QStringLiteral("sticky_note_2"));
     m_miscChip->hide();
     m_favoritesChip = addChip(QStringLiteral("menuFavoritesChip"), QStringLiteral("favorite_border"));
     m_languageChip = addChip(QStringLiteral("menuLanguageChip"), QStringLiteral("language"));
+    m_toolbarMore = addChip(QStringLiteral("menuToolbarMoreChip"), QStringLiteral("more_horiz"));
+    m_toolbarMore->hide();
+    toolbar->addWidget(chipBox);
+    toolbar->addSpacing(static_cast<int>(MenuPanelStyle::chipGap));
     root->addLayout(toolbar);
     root->addSpacing(12);
 
@@ -137,6 +150,10 @@ void OrderMenuPanel::buildUi()
         if (m_locale)
             m_locale->toggle();
     });
+    connect(m_toolbarMore, &MenuChip::clicked, this, [this] {
+        QMenu *menu = buildToolbarMoreMenu();
+        menu->popup(m_toolbarMore->mapToGlobal(QPoint(0, m_toolbarMore->height() + 4)));
+    });
     connect(m_breadcrumbs, &CategoryBreadcrumbBar::rootTapped, this, [this] { m_cubit.navigateToRoot(); });
     connect(m_breadcrumbs, &CategoryBreadcrumbBar::entryTapped, this,
             [this](int index) { m_cubit.navigateToBreadcrumb(index); });
@@ -166,9 +183,7 @@ void OrderMenuPanel::setOrderLayout(const OrderLayout &layout)
 {
     m_layout = layout;
     m_channels->setFixedWidth(layout.width >= 1280 ? 220 : 176);
-    const bool compact = layout.width < compactBreakpoint;
-    for (MenuChip *chip : {m_miscChip, m_favoritesChip, m_languageChip})
-        chip->setCompact(compact);
+    fitToolbar();
     m_chipRow->setMinChipWidth(layout.scaled(96, 84, 120));
     m_grid->setOrderLayout(layout);
 }
@@ -209,7 +224,7 @@ void OrderMenuPanel::setState(const MenuState &state)
         m_miscName = misc ? misc->localizedName(AppLanguage::current()) : QString();
         m_miscChip->setText(m_miscName);
         m_miscChip->setToolTip(posShortcutTip(m_miscName, QStringLiteral("F5")));
-        m_miscChip->setVisible(!m_miscName.isEmpty());
+        fitToolbar();
     }
     m_favoritesChip->setSelected(state.favoritesOnly);
     m_favoritesChip->setIconName(state.favoritesOnly ? QStringLiteral("favorite") : QStringLiteral("favorite_border"));
@@ -247,7 +262,84 @@ void OrderMenuPanel::retranslate()
     m_languageChip->setText(languageLabel);
     m_languageChip->setToolTip(posShortcutTip(languageLabel, QStringLiteral("F1")));
     m_editFavorites->setText(S::orderEditFavorites());
+    m_toolbarMore->setText(S::orderCategoryMore());
+    m_toolbarMore->setToolTip(S::orderCategoryMore());
     refreshEmptyText();
+    fitToolbar();
+}
+
+QList<MenuChip *> OrderMenuPanel::wantedToolbarChips() const
+{
+    QList<MenuChip *> chips;
+    if (!m_miscName.isEmpty())
+        chips.append(m_miscChip);
+    chips.append(m_favoritesChip);
+    chips.append(m_languageChip);
+    return chips;
+}
+
+QList<MenuChip *> OrderMenuPanel::toolbarChipsInMore() const
+{
+    return wantedToolbarChips().mid(m_toolbarShown);
+}
+
+void OrderMenuPanel::fitToolbar()
+{
+    // The search field keeps a usable width; the chips give way: first their labels (always below
+    // the compact breakpoint), then chips from the end move behind "More".
+    const QList<MenuChip *> chips = wantedToolbarChips();
+    const double gap = MenuPanelStyle::chipGap;
+    const double fixed = m_channels->width() + MenuPanelStyle::toolbarGap + searchMinWidth
+        + qRound(MenuPanelStyle::sectionGap) + gap;
+    const auto needed = [&](qsizetype count, bool compact, bool more) {
+        double sum = more ? MenuChip::chipHeight : 0;
+        for (qsizetype i = 0; i < count; ++i)
+            sum += chips.at(i)->sizeHintFor(compact).width();
+        const qsizetype items = count + (more ? 1 : 0);
+        return fixed + sum + (items > 1 ? (items - 1) * gap : 0);
+    };
+    const int available = width();
+    bool compact = m_layout.width < compactBreakpoint || needed(chips.size(), false, false) > available;
+    qsizetype shown = chips.size();
+    if (compact && needed(shown, true, false) > available) {
+        --shown;
+        while (shown > 0 && needed(shown, true, true) > available)
+            --shown;
+    }
+    m_toolbarShown = static_cast<int>(shown);
+    for (MenuChip *chip : {m_miscChip, m_favoritesChip, m_languageChip, m_toolbarMore})
+        chip->setCompact(compact);
+    for (MenuChip *chip : {m_miscChip, m_favoritesChip, m_languageChip}) {
+        const qsizetype at = chips.indexOf(chip);
+        chip->setVisible(at >= 0 && at < shown);
+    }
+    m_toolbarMore->setVisible(shown < chips.size());
+}
+
+QMenu *OrderMenuPanel::buildToolbarMoreMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menuToolbarMoreMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (MenuChip *chip : toolbarChipsInMore()) {
+        QAction *action = menu->addAction(chip->text());
+        action->setObjectName(chip->objectName() + QStringLiteral("Action"));
+        action->setToolTip(chip->toolTip());
+        action->setEnabled(chip->isEnabled());
+        if (chip == m_favoritesChip) {
+            action->setCheckable(true);
+            action->setChecked(chip->isSelected());
+        }
+        // The chip's own handler, as if it had been tapped.
+        connect(action, &QAction::triggered, chip, [chip] { chip->click(); });
+    }
+    return menu;
+}
+
+void OrderMenuPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToolbar();
 }
 
 void OrderMenuPanel::changeEvent(QEvent *event)

@@ -17,6 +17,7 @@ class MenuCubit;
 class MenuProductGrid;
 class PaymentDropdown;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 // The start side of the order workspace: channel dropdown, menu search and chips; the breadcrumb and
@@ -47,6 +48,13 @@ public:
     // and the channel choice (each an edit of the cart being placed) do nothing; browsing, searching,
     // favourites and the language stay.
     bool isCartLocked() const { return m_cartLocked; }
+    // The toolbar chips that did not fit beside a usable search field, in order; they sit behind the
+    // toolbar's "More" chip, whose menu this builds as it would open now.
+    QList<MenuChip *> toolbarChipsInMore() const;
+    QMenu *buildToolbarMoreMenu();
+
+    // Narrowest the search field gets: chips lose their labels, then move behind "More", first.
+    static constexpr int searchMinWidth = 220;
 
 signals:
     void productTapped(const MenuProductEntity &product);
@@ -55,6 +63,7 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildUi();
@@ -62,6 +71,8 @@ private:
     void refreshGrid(const MenuState &state, bool force);
     void refreshChips(const MenuState &state);
     void refreshEmptyText();
+    void fitToolbar();
+    QList<MenuChip *> wantedToolbarChips() const;
 
     MenuCubit &m_cubit;
     AuthSessionHolder &m_session;
@@ -72,6 +83,8 @@ private:
     MenuChip *m_miscChip = nullptr;
     MenuChip *m_favoritesChip = nullptr;
     MenuChip *m_languageChip = nullptr;
+    MenuChip *m_toolbarMore = nullptr;
+    int m_toolbarShown = 0; // wanted chips left in the toolbar; the rest are behind "More"
     QWidget *m_breadcrumbBox = nullptr;
     CategoryBreadcrumbBar *m_breadcrumbs = nullptr;
     CategoryChipRow *m_chipRow = nullptr;
