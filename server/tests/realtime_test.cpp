@@ -176,3 +176,33 @@ TEST(ServerRealtime, ShutdownClosesWith4200AndAdminWithTheChosenCode)
     ASSERT_TRUE(waitUntil([&] { return second.closed; }));
     EXPECT_EQ(second.closeCode, 4200);
 }
+
+TEST(ServerRealtime, AdminDropsConnectionsAndMutesOnlyTheOpenOnes)
+{
+    TestServer server;
+    WsClient dropped(wsUrl(server));
+    ASSERT_TRUE(dropped.waitFor("pusher:connection_established"));
+    ASSERT_EQ(server.admin("POST", QStringLiteral("/admin/realtime/drop")).status, 200);
+    ASSERT_TRUE(waitUntil([&] { return dropped.closed; }));
+    EXPECT_NE(dropped.closeCode, 4200) << "no close frame, so no protocol code";
+    EXPECT_LT(dropped.closeCode, 4000);
+
+    WsClient muted(wsUrl(server));
+    ASSERT_TRUE(muted.waitFor("pusher:connection_established"));
+    ASSERT_EQ(server.admin("POST", QStringLiteral("/admin/realtime/mute")).status, 200);
+    WsClient later(wsUrl(server));
+    ASSERT_TRUE(later.waitFor("pusher:connection_established"));
+    muted.send({{"event", "pusher:ping"}, {"data", Json::object()}});
+    later.send({{"event", "pusher:ping"}, {"data", Json::object()}});
+    ASSERT_TRUE(later.waitFor("pusher:pong"));
+    // The muted one asked first, on the same server loop, and still has no answer.
+    muted.send({{"event", "pusher:ping"}, {"data", Json::object()}});
+    later.send({{"event", "pusher:ping"}, {"data", Json::object()}});
+    ASSERT_TRUE(waitUntil([&] { return later.messages.size() >= 3; }));
+    EXPECT_EQ(muted.find("pusher:pong"), nullptr);
+    EXPECT_FALSE(muted.closed);
+
+    const auto status = server.admin("GET", QStringLiteral("/admin/status"));
+    EXPECT_EQ(status.data()["realtimeConnections"], 2);
+    EXPECT_EQ(status.data()["realtimeConnectionsOpened"], 3);
+}

@@ -65,10 +65,20 @@ void DemoBackend::stop()
 
 QByteArray DemoBackend::admin(const QByteArray &path, const QByteArray &json)
 {
+    return adminCall(path, json);
+}
+
+QByteArray DemoBackend::adminGet(const QByteArray &path)
+{
+    return adminCall(path, std::nullopt);
+}
+
+QByteArray DemoBackend::adminCall(const QByteArray &path, const std::optional<QByteArray> &json)
+{
     QNetworkRequest request(QUrl(m_origin + QString::fromLatin1(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     request.setRawHeader("X-Admin-Key", adminKey);
-    QNetworkReply *reply = m_network.post(request, json);
+    QNetworkReply *reply = json ? m_network.post(request, *json) : m_network.get(request);
     const bool finished = waitUntil([reply] { return reply->isFinished(); });
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace test {
 
 // The demo backend as a child process on a free loopback port, with its own data folder.
@@ -38,10 +40,13 @@ public:
     void setBranchActive(int branchId, bool active);
     // POSTs to an admin endpoint (README of the server) and answers the body; throws on a failure.
     QByteArray admin(const QByteArray &path, const QByteArray &json);
+    // GETs an admin endpoint (e.g. "/admin/status") and answers the body; throws on a failure.
+    QByteArray adminGet(const QByteArray &path);
     // "http://127.0.0.1:<port>"
     QString origin() const { return m_origin; }
 
 private:
+    QByteArray adminCall(const QByteArray &path, const std::optional<QByteArray> &json);
 
     TestTempDir m_dir;
     QProcess m_process;

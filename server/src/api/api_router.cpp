@@ -545,6 +545,7 @@ void ApiRouter::addAdminRoutes()
         }
         return ok(c,
                   Json{{"realtimeConnections", server.realtime().connectionCount()},
+                       {"realtimeConnectionsOpened", server.realtime().openedCount()},
                        {"simulatorIntervalMs", server.simulatorIntervalMs()},
                        {"faults", server.faults().toJson()},
                        {"printers", printers},
@@ -581,6 +582,16 @@ void ApiRouter::addAdminRoutes()
         const int count = server.realtime().connectionCount();
         server.realtime().closeAll(static_cast<int>(code), reason.left(100));
         return ok(c, Json{{"closed", count}}, QStringLiteral("Connections closed."));
+    });
+    add("POST", "/realtime/drop", [this, &server](Context &c) {
+        const int count = server.realtime().connectionCount();
+        server.realtime().dropAll();
+        return ok(c, Json{{"dropped", count}}, QStringLiteral("Connections dropped."));
+    });
+    add("POST", "/realtime/mute", [this, &server](Context &c) {
+        const int count = server.realtime().connectionCount();
+        server.realtime().muteAll();
+        return ok(c, Json{{"muted", count}}, QStringLiteral("Connections muted."));
     });
 
     add("POST", "/catalog/products", [this, &server](Context &c) {

@@ -18,6 +18,7 @@ struct PusherServer::Client {
     QSet<QString> channels;
     QTimer activity;
     QTimer pong;
+    bool muted = false;
 };
 
 PusherServer::PusherServer(QString appKey, QByteArray appSecret, Options options, QObject *parent)
@@ -123,6 +124,7 @@ void PusherServer::onNewConnection()
             socket->deleteLater();
         });
         m_clients[socket] = std::move(client);
+        ++m_opened;
         const Json established = {
             {"event", "pusher:connection_established"},
             {"data", Json{{"socket_id", toStd(raw->socketId)}, {"activity_timeout", m_options.activityTimeoutSeconds}}.dump()}};
@@ -163,6 +165,9 @@ void PusherServer::onMessage(QWebSocket *socket, const QString &text)
         data = Json::parse(data.get<std::string>(), nullptr, false);  // some clients double-encode
     }
     if (event == "pusher:ping") {
+        if (client.muted) {
+            return;
+        }
         socket->sendTextMessage(QStringLiteral(R"({"event":"pusher:pong","data":"{}"})"));
     } else if (event == "pusher:pong") {
         // liveness already noted
@@ -238,6 +243,26 @@ void PusherServer::closeAll(int code, const QString &reason)
         if (socket) {
             socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
         }
+    }
+}
+
+void PusherServer::dropAll()
+{
+    std::vector<QPointer<QWebSocket>> sockets;
+    for (const auto &[socket, client] : m_clients) {
+        sockets.push_back(client->socket);
+    }
+    for (const auto &socket : sockets) {
+        if (socket) {
+            socket->abort();
+        }
+    }
+}
+
+void PusherServer::muteAll()
+{
+    for (auto &[socket, client] : m_clients) {
+        client->muted = true;
     }
 }
 

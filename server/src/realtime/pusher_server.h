@@ -42,7 +42,13 @@ public:
     const QString &appKey() const { return m_appKey; }
     void trigger(const QString &channel, const QString &event, const QByteArray &data);
     void closeAll(int code, const QString &reason);
+    // Cuts every TCP connection without a close frame, as a broken network would.
+    void dropAll();
+    // The open connections stop answering pings (connections made later answer them).
+    void muteAll();
     int connectionCount() const { return static_cast<int>(m_clients.size()); }
+    // Connections accepted since the start, refused ones not counted.
+    int openedCount() const { return m_opened; }
     int subscriberCount(const QString &channel) const;
 
 signals:
@@ -61,6 +67,7 @@ private:
     Options m_options;
     QWebSocketServer m_server;
     std::map<QWebSocket *, std::unique_ptr<Client>> m_clients;
+    int m_opened = 0;
 };
 
 }  // namespace vds
