@@ -3,6 +3,7 @@
 #include "core/network/remote_api_exception.h"
 #include "data/core/dto/bulk_place_orders_data.h"
 #include "data/core/dto/call_center_order_dto.h"
+#include "data/core/dto/call_center_realtime_settings_dto.h"
 #include "data/core/network/api_exception_mapper.h"
 #include "data/core/network/api_response_message_parser.h"
 #include "domain/entities/call_center_exception.h"
@@ -46,24 +47,6 @@ std::optional<int> conflictVersion(const Json &value)
     return std::nullopt;
 }
 
-// TEMP until the realtime readers land.
-CallCenterRealtimeSettings readRealtimeSettings(const Json &object)
-{
-    const auto text = [](const Json &o, const char *key, const QString &fallback) {
-        const Json &value = JsonRead::at(o, key);
-        return value.is_null() ? fallback : JsonRead::textForm(value);
-    };
-    CallCenterRealtimeSettings settings;
-    if (const Json &connection = JsonRead::at(object, "connection"); connection.is_object())
-        settings.connection = CallCenterRealtimeConnection{text(connection, "key", {}), text(connection, "host", {}),
-                                                           JsonRead::lenientInt(connection, "port"),
-                                                           text(connection, "scheme", QStringLiteral("https"))};
-    settings.channel = text(object, "channel", {});
-    settings.event = text(object, "event", QStringLiteral("call-center-order.changed"));
-    settings.authEndpoint = text(object, "authEndpoint", {});
-    return settings;
-}
-
 } // namespace
 
 void ApiCallCenterRemoteDataSource::throwMapped(const ApiException &error)
@@ -92,7 +75,7 @@ void ApiCallCenterRemoteDataSource::throwMapped(const ApiException &error)
 QCoro::Task<CallCenterRealtimeSettings> ApiCallCenterRemoteDataSource::getRealtimeSettings()
 {
     const auto response = co_await ApiExceptionMapper::guard(m_api.getRealtimeSettings());
-    co_return readRealtimeSettings(response.requireData());
+    co_return CallCenterRealtimeSettingsDto::fromJson(response.requireData());
 }
 
 QCoro::Task<CallCenterIncomingPage> ApiCallCenterRemoteDataSource::getIncoming(QString updatedSince)

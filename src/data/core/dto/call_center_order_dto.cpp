@@ -1,5 +1,7 @@
 #include "data/core/dto/call_center_order_dto.h"
 
+#include "data/core/dto/call_center_live_event_dto.h"
+
 namespace {
 
 // The value's text form; `fallback` when absent or null.
@@ -177,6 +179,6 @@ Json body(const QString &idempotencyKey, const CallCenterOrderEntity &order, int
 
 CallCenterOrderSummary CallCenterOrderDto::summaryFromJson(const Json &object)
 {
-    return {textOr(object, "id"), textOr(object, "reference"), JsonRead::lenientInt(object, "version"),
-            JsonRead::lenientOptionalInt(object, "branchId")};
+    // One reading of a summary, shared with the live events.
+    return CallCenterLiveEventDto::summaryFromJson(object);
 }
