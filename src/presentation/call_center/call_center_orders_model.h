@@ -37,9 +37,14 @@ private:
         CallCenterView::Group group = CallCenterView::Group::now;
         CallCenterOrderEntity order;
 
+        // The backend raises an order's version on every change, so the version (with what the client
+        // keeps itself) stands for the whole order; comparing every field of 500 orders per live event
+        // would cost more than the update it guards.
         bool sameContent(const Row &other) const
         {
-            return header == other.header && group == other.group && order == other.order;
+            return header == other.header && group == other.group && order.version == other.order.version
+                   && order.status == other.order.status
+                   && order.updatedByCallCenter == other.order.updatedByCallCenter;
         }
     };
 

@@ -94,7 +94,8 @@ public:
         QFont bold = AppTheme::font(15, QFont::Bold);
         painter->setFont(bold);
         painter->setPen(AppColors::color(AppColors::textMain));
-        const int referenceWidth = std::min(width - 80, QFontMetrics(bold).horizontalAdvance(order->reference));
+        // A little slack: the advance is rounded, and elision must not cut a reference that fits.
+        const int referenceWidth = std::min(width - 80, QFontMetrics(bold).horizontalAdvance(order->reference) + 4);
         painter->drawText(visual(QRect(left, y, referenceWidth, 20)), align(Qt::AlignLeft | Qt::AlignVCenter),
                           QFontMetrics(bold).elidedText(order->reference, Qt::ElideRight, referenceWidth));
         const QString chip = CallCenterView::statusLabel(order->status);
