@@ -90,6 +90,14 @@ TEST(CallCenterE2ETest, AnOrderArrivesLiveIsAcceptedAndPlaced)
         20s))
         << client.output().toStdString();
 
+    // A first order, listed either by the catch-up that follows the connection or live; once it is
+    // listed that catch-up has run, so the next order can only come live, with its popup.
+    const QJsonObject first = admin(server.origin(), QStringLiteral("/admin/call-center/orders"), R"({"branchId": 1})");
+    ASSERT_TRUE(probe.waitUntil(
+        [&](const e2e::Probe &p) { return listRow(p, first.value(QStringLiteral("reference")).toString()).has_value(); },
+        20s))
+        << client.output().toStdString();
+
     // The call center sends an order to this branch: listed, with its popup.
     const QJsonObject sent = admin(server.origin(), QStringLiteral("/admin/call-center/orders"), R"({"branchId": 1})");
     const QString id = sent.value(QStringLiteral("id")).toString();
