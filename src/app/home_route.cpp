@@ -7,6 +7,9 @@
 #include "core/no_internet/no_internet_controller.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
 #include "core/session/auth_session_holder.h"
+#include "core/utils/launch_task.h"
+#include "data/core/api/api_request_context.h"
+#include "domain/repositories/call_center_orders_repository.h"
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/discounts_repository.h"
 #include "domain/repositories/held_orders_repository.h"
@@ -16,8 +19,11 @@
 #include "domain/repositories/payment_methods_repository.h"
 #include "domain/repositories/printers_repository.h"
 #include "presentation/auth/auth_logout_handler.h"
+#include "presentation/call_center/call_center_cubit.h"
+#include "presentation/call_center/call_center_panel.h"
 #include "presentation/held_orders/held_orders_panel.h"
 #include "presentation/history/history_panel.h"
+#include "presentation/home/feature_page.h"
 #include "presentation/home/home_panels.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/order/menu_cubit.h"
@@ -131,8 +137,15 @@ QWidget *buildHomeScreen(ServiceRegistry &s, const HomePanels &panels)
     context.connectivity = &s.ref<NoInternetController>();
     context.pendingSync = &s.ref<PendingOrdersSyncController>();
     auto *menu = new MenuCubit(s.ref<HeldOrdersRepository>(), s.ref<OrdersRepository>(), s.ref<MenuRepository>(), context);
-    return new HomeScreen(HomeScreenDeps{menu, session, s.ref<AppSettings>(), workspaceServices(s), panels,
-                                         std::make_shared<AuthLogoutHandler>(s.ref<AuthRepository>(), session)});
+    auto *callCenter = new CallCenterCubit(
+        s.ref<CallCenterOrdersRepository>(),
+        CallCenterLiveLink::over(std::make_shared<CallCenterRealtimeClient>(QUrl(s.ref<AppSettings>().apiBaseUrl))),
+        CallCenterCubitContext{&session, &s.ref<ApiRequestContext>()});
+    auto *screen = new HomeScreen(HomeScreenDeps{menu, session, s.ref<AppSettings>(), workspaceServices(s), panels,
+                                                 std::make_shared<AuthLogoutHandler>(s.ref<AuthRepository>(), session),
+                                                 callCenter});
+    launchTask(callCenter->start());
+    return screen;
 }
 
 HomePanels homeDestinationPanels(ServiceRegistry &s)
@@ -151,6 +164,18 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
                          {}};
     });
     panels.add(HomeDestination::history, [&s](const HomePanelContext &c) { return historyPanel(s, c); });
+    panels.add(HomeDestination::callCenter, [&s](const HomePanelContext &c) {
+        // A home screen built without a call-center controller shows the destination's card.
+        if (!c.callCenter)
+            return HomePanel{new FeaturePage([] { return homeDestinationTitle(HomeDestination::callCenter); }), {}, {}};
+        auto *panel = new CallCenterPanel(*c.callCenter, {s.ref<AuthSessionHolder>(), &s.ref<NoInternetHandler>()});
+        panel->setOrderLayout(c.layout);
+        QPointer<CallCenterPanel> guard(panel);
+        return HomePanel{panel, [guard](const OrderLayout &layout) {
+                             if (guard)
+                                 guard->setOrderLayout(layout);
+                         }, {}};
+    });
     panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
     panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
         return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>())), {}, {}};

@@ -6,6 +6,7 @@
 #include "data/core/api/api_client_provider.h"
 #include "data/core/database/app_database.h"
 #include "data/datasources/api_auth_remote_data_source.h"
+#include "data/datasources/api_call_center_remote_data_source.h"
 #include "data/datasources/api_channels_remote_data_source.h"
 #include "data/datasources/api_config_remote_data_source.h"
 #include "data/datasources/api_discounts_remote_data_source.h"
@@ -19,6 +20,7 @@
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"
 #include "data/repositories/auth_repository_impl.h"
+#include "data/repositories/call_center_orders_repository_impl.h"
 #include "data/repositories/channels_repository_impl.h"
 #include "data/repositories/config_repository_impl.h"
 #include "data/repositories/discounts_repository_impl.h"
@@ -160,9 +162,13 @@ void apiRepositoryProviders(ServiceRegistry &r, AppGlobals &g)
         return std::make_shared<OrdersRepositoryImpl>(s.get<OrdersRemoteDataSource>(), s.get<PendingOrdersLocalDataSource>(),
                                                       s.get<OrderInvoicesLocalDataSource>(), g.noInternet);
     });
-    // NOT WIRED YET: CallCenterRemoteDataSource (ApiCallCenterRemoteDataSource over callCenterApi) and
-    // CallCenterOrdersRepository (CallCenterOrdersRepositoryImpl over it and OrderInvoicesLocalDataSource)
-    // belong here, last.
+    r.add<CallCenterRemoteDataSource>([](ServiceRegistry &s) {
+        return std::make_shared<ApiCallCenterRemoteDataSource>(s.ref<ApiClientProvider>().callCenterApi());
+    });
+    r.add<CallCenterOrdersRepository>([](ServiceRegistry &s) {
+        return std::make_shared<CallCenterOrdersRepositoryImpl>(s.get<CallCenterRemoteDataSource>(),
+                                                                s.get<OrderInvoicesLocalDataSource>());
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+class CallCenterCubit;
 class MenuCubit;
 class QWidget;
 
@@ -16,6 +17,8 @@ struct HomePanelContext
     const OrderLayout &layout;
     // Shows the order workspace again (after a parked order was opened, say).
     std::function<void()> goToOrder;
+    // The home screen's call-center controller (none when it has none).
+    CallCenterCubit *callCenter = nullptr;
 };
 
 // A built panel and the hooks the home screen calls while it is shown; the hooks are optional.

@@ -16,6 +16,7 @@
 #include "core/widgets/status_popup.h"
 #include "presentation/auth/auth_logout_handler.h"
 #include "presentation/auth/widget_auth_logout_ui.h"
+#include "presentation/call_center/call_center_cubit.h"
 #include "presentation/home/order_sidebar.h"
 #include "presentation/order/menu_cubit.h"
 #include "presentation/order/order_workspace.h"
@@ -88,6 +89,10 @@ HomeScreen::HomeScreen(HomeScreenDeps deps, QWidget *parent)
     connect(m_sidebar, &OrderSidebar::collapseToggleRequested, this, &HomeScreen::toggleCollapsed);
     connect(m_sidebar, &OrderSidebar::logoutRequested, this, &HomeScreen::logout);
     connect(m_cubit, &MenuCubit::stateChanged, this, &HomeScreen::onState);
+    if (CallCenterCubit *callCenter = m_deps.callCenter) {
+        callCenter->setParent(this);
+        connect(callCenter, &CallCenterCubit::stateChanged, this, &HomeScreen::onCallCenterState);
+    }
 
     m_logoutUi = new WidgetAuthLogoutUi(this);
     m_keys = new PosKeyScope(this);
@@ -99,6 +104,9 @@ HomeScreen::HomeScreen(HomeScreenDeps deps, QWidget *parent)
 
 HomeScreen::~HomeScreen()
 {
+    // Nothing the call center finishes from here on reaches a screen being taken down.
+    if (m_deps.callCenter)
+        m_deps.callCenter->close();
     // Panels and the workspace read the controller: take them down before it goes.
     delete m_panel;
     delete m_workspace;
@@ -118,6 +126,23 @@ void HomeScreen::onState(const MenuState &state)
     case RequestStatus::success: m_statusStack->setCurrentIndex(state.catalog ? 2 : 3); break;
     }
     refreshSidebar();
+}
+
+void HomeScreen::onCallCenterState(const CallCenterState &state)
+{
+    setCallCenterPendingCount(state.pendingCount());
+    if (!state.notice)
+        return;
+    HomeCallCenterNotice notice;
+    notice.id = QString::number(state.notice->sequence);
+    notice.reference = state.notice->reference;
+    switch (state.notice->kind) {
+    case CallCenterNoticeKind::arrived: notice.kind = HomeCallCenterNotice::Kind::arrived; break;
+    case CallCenterNoticeKind::updated: notice.kind = HomeCallCenterNotice::Kind::updated; break;
+    case CallCenterNoticeKind::moved: notice.kind = HomeCallCenterNotice::Kind::moved; break;
+    case CallCenterNoticeKind::cancelled: notice.kind = HomeCallCenterNotice::Kind::cancelled; break;
+    }
+    announceCallCenterNotice(notice);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)
@@ -216,7 +241,7 @@ void HomeScreen::showPanel()
         if (self)
             self->selectDestination(HomeDestination::order);
     };
-    m_panelHooks = m_deps.panels.create(m_destination, HomePanelContext{*m_cubit, m_layout, goToOrder});
+    m_panelHooks = m_deps.panels.create(m_destination, HomePanelContext{*m_cubit, m_layout, goToOrder, m_deps.callCenter});
     QWidget *panel = m_panelHooks.widget;
     static_cast<QGridLayout *>(m_featureArea->layout())->addWidget(panel, 0, 0);
     panel->show();
@@ -234,7 +259,10 @@ void HomeScreen::toggleCollapsed()
 
 void HomeScreen::setCallCenterPendingCount(int count)
 {
-    m_callCenterCount = std::max(0, count);
+    count = std::max(0, count);
+    if (count == m_callCenterCount)
+        return;
+    m_callCenterCount = count;
     refreshSidebar();
 }
 

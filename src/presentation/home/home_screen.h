@@ -16,11 +16,13 @@ class AppSettings;
 class AuthLogoutHandler;
 class AuthSessionHolder;
 class AuthLogoutUi;
+class CallCenterCubit;
 class MenuCubit;
 class OrderSidebar;
 class PosKeyScope;
 class QLabel;
 class QStackedWidget;
+struct CallCenterState;
 struct MenuState;
 
 // What the home screen is built with, by the composition root. The controller becomes the screen's
@@ -33,6 +35,8 @@ struct HomeScreenDeps
     OrderWorkspaceServices workspace;
     const HomePanels &panels;
     std::shared_ptr<AuthLogoutHandler> logout;
+    // The call-center controller, which becomes the screen's child too; none leaves the tile's count at 0.
+    CallCenterCubit *callCenter = nullptr;
 };
 
 // A live call-center event as the home screen announces it.
@@ -78,6 +82,7 @@ protected:
 
 private:
     void onState(const MenuState &state);
+    void onCallCenterState(const CallCenterState &state);
     void relayout();
     void refreshSidebar();
     void rebindKeys();

@@ -19,6 +19,7 @@
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/channels_repository.h"
 #include "domain/repositories/config_repository.h"
+#include "domain/repositories/call_center_orders_repository.h"
 #include "domain/repositories/discounts_repository.h"
 #include "domain/repositories/held_orders_repository.h"
 #include "domain/repositories/local_settings_repository.h"
@@ -129,6 +130,7 @@ TEST(RepositoryProvidersTest, EveryEntryBuildsFromTheOthers)
     EXPECT_NE(registry.get<PrintersRepository>(), nullptr);
     EXPECT_NE(registry.get<DeviceFingerprintProvider>(), nullptr);
     EXPECT_NE(registry.get<MenuRepository>(), nullptr);
+    EXPECT_NE(registry.get<CallCenterOrdersRepository>(), nullptr);
     EXPECT_FALSE(test::await(registry.ref<MenuLocalDataSource>().hasCachedCatalog()));
     EXPECT_TRUE(registry.isCreated<PendingOrdersLocalDataSource>());
     EXPECT_TRUE(registry.isCreated<OrderInvoicesLocalDataSource>());

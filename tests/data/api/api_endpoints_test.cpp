@@ -47,7 +47,7 @@ TEST(ApiEndpointsTest, EveryOperationUsesItsMethodAndPath)
         {[&] { test::await(p.callCenterApi().getOrder(QStringLiteral("cc-9"))); }, "GET", "/api/v1/call-center-orders/cc-9"},
         {[&] { test::await(p.callCenterApi().acceptOrder(QStringLiteral("cc-9"), 4)); }, "POST", "/api/v1/call-center-orders/cc-9/accept"},
         {[&] { test::await(p.callCenterApi().rejectOrder(QStringLiteral("cc-9"), QStringLiteral("busy"))); }, "POST", "/api/v1/call-center-orders/cc-9/reject"},
-        {[&] { test::await(p.callCenterApi().placeOrder(Json::object())); }, "POST", "/api/v1/orders/bulk"},
+        {[&] { test::await(p.callCenterApi().placeOrder(QStringLiteral("k"), CallCenterOrderEntity{}, 1)); }, "POST", "/api/v1/orders/bulk"},
     };
     for (const Call &call : calls) {
         env.backend.clearRequests();
@@ -87,11 +87,11 @@ TEST(ApiEndpointsTest, HistoryQueryListsTheSetFiltersInOrder)
     EXPECT_EQ(ApiEndpoints::orderHistory(query), QStringLiteral("/orders/history?page=2&per_page=15&date_from=2024-05-01"));
 }
 
-TEST(ApiEndpointsTest, EncodesRefundReferencesAndCursorsButNotCallCenterIds)
+TEST(ApiEndpointsTest, EncodesRefundReferencesCursorsAndCallCenterIds)
 {
     EXPECT_EQ(ApiEndpoints::refundableItems(QStringLiteral("A/1 2")), QStringLiteral("/orders/A%2F1%202/refundable-items"));
     EXPECT_EQ(ApiEndpoints::refunds(QStringLiteral("ORD-7")), QStringLiteral("/orders/ORD-7/refunds"));
-    EXPECT_EQ(ApiEndpoints::callCenterOrder(QStringLiteral("a b")), QStringLiteral("/call-center-orders/a b"));
+    EXPECT_EQ(ApiEndpoints::callCenterOrder(QStringLiteral("a b")), QStringLiteral("/call-center-orders/a%20b"));
     EXPECT_EQ(ApiEndpoints::callCenterIncomingSince(QStringLiteral("2024-05-01T09:30:12+03:00")),
               QStringLiteral("/call-center-orders/incoming?updated_since=2024-05-01T09%3A30%3A12%2B03%3A00"));
     EXPECT_EQ(ApiEndpoints::callCenterIncomingSince(QString()), QStringLiteral("/call-center-orders/incoming"));

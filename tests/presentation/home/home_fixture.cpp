@@ -40,6 +40,8 @@ HomeFixture::HomeFixture()
     registry.addInstance<AppSettings>(settings);
     registry.addInstance<LocaleCubit>(locale);
     registry.addInstance<NoInternetHandler>(noInternet);
+    registry.addInstance<CallCenterOrdersRepository>(callCenter);
+    registry.addInstance<ApiRequestContext>(base.env.context);
     panels = homeDestinationPanels(registry);
 }
 

@@ -7,10 +7,12 @@
 #include "core/config/app_settings.h"
 #include "core/localization/locale_cubit.h"
 #include "data/datasources/api_auth_remote_data_source.h"
+#include "data/datasources/api_call_center_remote_data_source.h"
 #include "data/datasources/api_discounts_remote_data_source.h"
 #include "data/datasources/api_payment_methods_remote_data_source.h"
 #include "data/datasources/api_printers_remote_data_source.h"
 #include "data/repositories/auth_repository_impl.h"
+#include "data/repositories/call_center_orders_repository_impl.h"
 #include "data/repositories/discounts_repository_impl.h"
 #include "data/repositories/local_settings_repository_impl.h"
 #include "data/repositories/payment_methods_repository_impl.h"
@@ -43,6 +45,9 @@ struct HomeFixture
     LocalSettingsRepositoryImpl localSettings{base.settings};
     DiscountsRepositoryImpl discounts{std::make_shared<ApiDiscountsRemoteDataSource>(base.env.provider->discountsApi())};
     AuthRepositoryImpl auth{std::make_shared<ApiAuthRemoteDataSource>(base.env.provider->authApi()), *base.env.provider};
+    CallCenterOrdersRepositoryImpl callCenter{
+        std::make_shared<ApiCallCenterRemoteDataSource>(base.env.provider->callCenterApi()),
+        std::make_shared<SqliteOrderInvoicesLocalDataSource>(base.database)};
     AppSettings settings;
     LocaleCubit locale;
     NoInternetHandler noInternet{[]() -> QCoro::Task<bool> { co_return true; }};

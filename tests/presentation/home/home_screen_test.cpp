@@ -6,6 +6,7 @@
 
 #include "core/localization/s.h"
 #include "core/widgets/status_popup.h"
+#include "presentation/call_center/call_center_panel.h"
 #include "presentation/home/feature_page.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/order_sidebar.h"
@@ -185,6 +186,10 @@ TEST(HomeScreenTest, DestinationsCoverTheWorkspaceWithoutLosingTheCartOrTheSearc
         EXPECT_EQ(home.destination(), c.destination);
         EXPECT_FALSE(home.workspace()->isVisible());
         EXPECT_FALSE(home.workspace()->isActive());
+        if (c.destination == HomeDestination::callCenter) {
+            EXPECT_NE(qobject_cast<CallCenterPanel *>(home.destinationPanel()), nullptr);
+            continue;
+        }
         auto *page = qobject_cast<FeaturePage *>(home.destinationPanel());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->title(), c.title);

@@ -45,19 +45,30 @@ QString ApiEndpoints::refunds(const QString &orderReference)
     return QStringLiteral("/orders/") + encodeComponent(orderReference) + QStringLiteral("/refunds");
 }
 
+namespace {
+
+QString callCenterIdSegment(const QString &id)
+{
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        return QString(id).replace(u'.', QStringLiteral("%2E"));
+    return ApiEndpoints::encodeComponent(id);
+}
+
+} // namespace
+
 QString ApiEndpoints::callCenterOrder(const QString &id)
 {
-    return QStringLiteral("/call-center-orders/") + id;
+    return QStringLiteral("/call-center-orders/") + callCenterIdSegment(id);
 }
 
 QString ApiEndpoints::callCenterAccept(const QString &id)
 {
-    return QStringLiteral("/call-center-orders/") + id + QStringLiteral("/accept");
+    return callCenterOrder(id) + QStringLiteral("/accept");
 }
 
 QString ApiEndpoints::callCenterReject(const QString &id)
 {
-    return QStringLiteral("/call-center-orders/") + id + QStringLiteral("/reject");
+    return callCenterOrder(id) + QStringLiteral("/reject");
 }
 
 QString ApiEndpoints::callCenterIncomingSince(const QString &updatedSince)

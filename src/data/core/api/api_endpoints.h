@@ -41,7 +41,8 @@ public:
     // The order reference is percent-encoded as one path segment.
     static QString refundableItems(const QString &orderReference);
     static QString refunds(const QString &orderReference);
-    // Call-center ids go into the path unchanged.
+    // The call-center id is one path segment: encoded like a segment, and "." or ".." with their dots
+    // encoded too, so an id can never climb out of the orders' path.
     static QString callCenterOrder(const QString &id);
     static QString callCenterAccept(const QString &id);
     static QString callCenterReject(const QString &id);

@@ -2,6 +2,7 @@
 
 #include "data/core/api/api_client.h"
 #include "data/core/api/api_endpoints.h"
+#include "data/core/dto/call_center_order_dto.h"
 
 QCoro::Task<BaseApiResponse<Json>> CallCenterApi::getRealtimeSettings()
 {
@@ -32,7 +33,9 @@ QCoro::Task<BaseApiResponse<Json>> CallCenterApi::rejectOrder(QString id, QStrin
     co_return co_await m_client->postEnvelope(ApiEndpoints::callCenterReject(id), std::move(body));
 }
 
-QCoro::Task<BaseApiResponse<Json>> CallCenterApi::placeOrder(Json body)
+QCoro::Task<BaseApiResponse<Json>> CallCenterApi::placeOrder(QString idempotencyKey, CallCenterOrderEntity order,
+                                                             int paymentMethodId)
 {
+    Json body = CallCenterPlaceOrderJson::body(idempotencyKey, order, paymentMethodId);
     co_return co_await m_client->postEnvelope(ApiEndpoints::ordersBulk, std::move(body));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/core/dto/base_api_response.h"
+#include "domain/entities/call_center_order_entity.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -22,8 +23,9 @@ public:
     QCoro::Task<BaseApiResponse<Json>> acceptOrder(QString id, int version);
     // Body {"reason": reason}.
     QCoro::Task<BaseApiResponse<Json>> rejectOrder(QString id, QString reason);
-    // Body {"orders": [...]}, sent to the bulk order endpoint.
-    QCoro::Task<BaseApiResponse<Json>> placeOrder(Json body);
+    // The order as a one-element bulk call under the idempotency key, paid with the chosen method.
+    QCoro::Task<BaseApiResponse<Json>> placeOrder(QString idempotencyKey, CallCenterOrderEntity order,
+                                                  int paymentMethodId);
 
 private:
     ApiClient *m_client;
