@@ -230,7 +230,8 @@ void NavTile::paintEvent(QPaintEvent *)
         QRect textRect = rtl ? QRect(12, 0, width() - textStart - 12, height())
                              : QRect(textStart, 0, width() - textStart - 12, height());
         const QString label = painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label);
+        // The rectangle is already placed for the direction; a right-to-left painter must not mirror it again.
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), label);
     }
 
     const QString pill = pillText();

@@ -232,10 +232,9 @@ TEST(HomeScreenTest, ACallCenterNoticeIsAnnouncedOncePerId)
     EXPECT_EQ(StatusPopup::current()->message(), S::callCenterCancelledOrder(QStringLiteral("CC-2")));
 }
 
-// A tile's label starts beside its icon on the start side: the left in English, the right in Arabic.
-// Disabled until the tile stops mirroring its right-to-left alignment a second time: in Arabic the
-// label is painted at the left edge, away from its icon.
-TEST(NavTileTest, DISABLED_LabelStartsBesideTheIconInBothDirections)
+// A tile's label starts beside its icon on the start side: the left in English, the right in Arabic
+// (a right-to-left painter once mirrored the right alignment back to the left edge).
+TEST(NavTileTest, LabelStartsBesideTheIconInBothDirections)
 {
     struct Restore
     {
