@@ -319,10 +319,11 @@ OrderSidebar::OrderSidebar(QWidget *parent)
     m_welcome = footerLabel(m_footerText, QStringLiteral("orderSidebarWelcome"), 12, QFont::Normal, AppColors::textSecondary);
     m_user = footerLabel(m_footerText, QStringLiteral("orderSidebarUser"), 14, QFont::DemiBold, AppColors::textMain);
     m_branch = footerLabel(m_footerText, QStringLiteral("orderSidebarBranch"), 12, QFont::Normal, AppColors::textSecondary);
-    m_version = footerLabel(m_footer, QStringLiteral("orderSidebarVersion"), 11, QFont::Normal, AppColors::textSecondary);
+    m_version = footerLabel(m_footerText, QStringLiteral("orderSidebarVersion"), 11, QFont::Normal, AppColors::textSecondary);
     textColumn->addWidget(m_welcome);
     textColumn->addWidget(m_user);
     textColumn->addWidget(m_branch);
+    textColumn->addWidget(m_version);
     row->addWidget(m_footerText, 1);
     auto *logout = new SidebarIconButton(QStringLiteral("logout"), 36, false, m_footer);
     logout->setObjectName(QStringLiteral("orderSidebarLogout"));
@@ -330,7 +331,6 @@ OrderSidebar::OrderSidebar(QWidget *parent)
     connect(m_logout, &QAbstractButton::clicked, this, &OrderSidebar::logoutRequested);
     row->addWidget(m_logout, 0, Qt::AlignVCenter);
     footerLayout->addLayout(row);
-    footerLayout->addWidget(m_version);
     column->addWidget(m_footer);
 
     // The toggle straddles the sidebar's end edge, so it lives in the parent.
@@ -428,11 +428,21 @@ void OrderSidebar::refresh()
     setElided(m_user, m_model.userName, textWidth);
     m_branch->setVisible(labels && !m_model.branchName.isEmpty());
     setElided(m_branch, m_model.branchName, textWidth);
-    setElided(m_version, m_model.versionText, static_cast<int>(m_currentWidth) - 24);
+    setElided(m_version, m_model.versionText, labels ? textWidth : static_cast<int>(m_currentWidth) - 24);
 
-    // Without labels the avatar, version and logout stack, and hovering tells who is signed in.
+    // With labels the version closes the text column, before the logout button; without them the
+    // avatar, version and logout stack in that order, and hovering tells who is signed in.
     auto *footerLayout = static_cast<QVBoxLayout *>(m_footer->layout());
     auto *row = static_cast<QHBoxLayout *>(footerLayout->itemAt(0)->layout());
+    auto *textColumn = static_cast<QVBoxLayout *>(m_footerText->layout());
+    if (labels && textColumn->indexOf(m_version) < 0) {
+        row->removeWidget(m_version);
+        textColumn->addWidget(m_version);
+    } else if (!labels && row->indexOf(m_version) < 0) {
+        textColumn->removeWidget(m_version);
+        row->insertWidget(row->indexOf(m_logout), m_version);
+    }
+    m_version->show();
     row->setDirection(labels ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_version->setAlignment(labels ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignCenter);
     QStringList summary{m_model.userName};

@@ -7,6 +7,7 @@
 #include "core/localization/s.h"
 #include "core/widgets/status_popup.h"
 #include "presentation/call_center/call_center_panel.h"
+#include "presentation/history/history_panel.h"
 #include "presentation/home/feature_page.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/order_sidebar.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using test::HomeFixture;
 
@@ -132,6 +135,38 @@ TEST(HomeScreenTest, TheSidebarSettlesOnTheLastSizeEvenWhenItComesBackBeforeAnAn
     EXPECT_FALSE(sidebar.tile(HomeDestination::order)->isCompact());
 }
 
+// The footer: with labels the version closes the text column beside the avatar, before the logout
+// button; collapsed, avatar, version and logout stack in that order.
+TEST(HomeScreenTest, TheSidebarFooterKeepsTheVersionBetweenTheAvatarAndLogout)
+{
+    HomeFixture f;
+    ShownHome shown(f, {1440, 900});
+    OrderSidebar *sidebar = shown.home->sidebar();
+    const auto box = [sidebar](const char *name) {
+        auto *widget = sidebar->findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget ? QRect(widget->mapTo(sidebar, QPoint(0, 0)), widget->size()) : QRect();
+    };
+    ASSERT_TRUE(sidebar->showsLabels());
+    QRect avatar = box("orderSidebarAvatar"), user = box("orderSidebarUser"), version = box("orderSidebarVersion"),
+          logout = box("orderSidebarLogout");
+    EXPECT_GT(version.top(), user.top());
+    EXPECT_GE(version.left(), avatar.right());
+    EXPECT_LE(version.right(), logout.left());
+    // Beside the avatar row, not under it.
+    EXPECT_LE(version.bottom(), std::max(avatar.bottom(), logout.bottom()) + user.height());
+
+    shown.press(Qt::Key_0, Qt::ControlModifier);
+    shown.settle();
+    ASSERT_FALSE(sidebar->showsLabels());
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->findChild<QWidget *>(QStringLiteral("orderSidebarVersion"))->isVisible(); }));
+    avatar = box("orderSidebarAvatar");
+    version = box("orderSidebarVersion");
+    logout = box("orderSidebarLogout");
+    EXPECT_LE(avatar.bottom(), version.top());
+    EXPECT_LE(version.bottom(), logout.top());
+}
+
 TEST(HomeScreenTest, TileMarkersCountCallCenterOrdersAndDotParkedLists)
 {
     HomeFixture f;
@@ -174,7 +209,7 @@ TEST(HomeScreenTest, DestinationsCoverTheWorkspaceWithoutLosingTheCartOrTheSearc
         HomeDestination destination;
         QString title;
     };
-    // Reports has a page of its own.
+    // Reports, call center and history have pages of their own; the rest show a titled card.
     shown.press(Qt::Key_5, Qt::ControlModifier);
     EXPECT_EQ(home.destination(), HomeDestination::reports);
     EXPECT_NE(qobject_cast<ReportsWorkspace *>(home.destinationPanel()), nullptr);
@@ -188,6 +223,10 @@ TEST(HomeScreenTest, DestinationsCoverTheWorkspaceWithoutLosingTheCartOrTheSearc
         EXPECT_FALSE(home.workspace()->isActive());
         if (c.destination == HomeDestination::callCenter) {
             EXPECT_NE(qobject_cast<CallCenterPanel *>(home.destinationPanel()), nullptr);
+            continue;
+        }
+        if (c.destination == HomeDestination::history) {
+            EXPECT_NE(qobject_cast<HistoryPanel *>(home.destinationPanel()), nullptr);
             continue;
         }
         auto *page = qobject_cast<FeaturePage *>(home.destinationPanel());
