@@ -3,9 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-all=(domain_bench database_bench catalog_bench printing_bench menu_panel_bench)
+all=(domain_bench database_bench catalog_bench printing_bench menu_panel_bench call_center_bench reports_bench)
 names=("${@:-${all[@]}}")
-BUILD_TARGETS="${names[*]}" scripts/build.sh build/bench -DVANTRO_BUILD_BENCH=ON -DVANTRO_BUILD_SERVER=OFF
+# The reports benchmark runs against the demo backend, so the server is built too.
+BUILD_TARGETS="${names[*]}" scripts/build.sh build/bench -DVANTRO_BUILD_BENCH=ON -DVANTRO_BUILD_SERVER=ON
 for name in "${names[@]}"; do
   echo "== $name"
   QT_QPA_PLATFORM=offscreen "build/bench/bench/$name"

@@ -72,6 +72,16 @@ OrderWorkspaceServices workspaceServices(ServiceRegistry &s)
                                   [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); }};
 }
 
+// The panel follows the window's size class for as long as it exists.
+template<typename Panel>
+std::function<void(const OrderLayout &)> layoutHook(QPointer<Panel> panel)
+{
+    return [panel](const OrderLayout &layout) {
+        if (panel)
+            panel->setOrderLayout(layout);
+    };
+}
+
 // The saved and the held orders share one panel, which only changes the list it shows.
 std::optional<StoredOrderKind> parkedKindOf(HomeDestination destination)
 {
@@ -87,11 +97,7 @@ HomePanel parkedOrdersPanel(const HomePanelContext &context, StoredOrderKind kin
     auto *panel = new HeldOrdersPanel(context.menu, kind, context.goToOrder);
     panel->setOrderLayout(context.layout);
     QPointer<HeldOrdersPanel> guard(panel);
-    return {panel,
-            [guard](const OrderLayout &layout) {
-                if (guard)
-                    guard->setOrderLayout(layout);
-            },
+    return {panel, layoutHook(guard),
             [guard](HomeDestination next) {
                 const std::optional<StoredOrderKind> nextKind = parkedKindOf(next);
                 if (!guard || !nextKind)
@@ -118,13 +124,7 @@ HomePanel historyPanel(ServiceRegistry &s, const HomePanelContext &context)
                              return printReceiptWith(chain, direction, std::move(receipt));
                          }},
         context.layout, context.goToOrder);
-    QPointer<HistoryPanel> guard(panel);
-    return {panel,
-            [guard](const OrderLayout &layout) {
-                if (guard)
-                    guard->setOrderLayout(layout);
-            },
-            {}};
+    return {panel, layoutHook(QPointer<HistoryPanel>(panel)), {}};
 }
 
 } // namespace
@@ -155,13 +155,7 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
     panels.add(HomeDestination::onHold, [](const HomePanelContext &c) { return parkedOrdersPanel(c, StoredOrderKind::onHold); });
     panels.add(HomeDestination::reports, [&s](const HomePanelContext &c) {
         auto *workspace = new ReportsWorkspace(s.ref<PaymentMethodsRepository>(), s.ref<OrdersRepository>(), c.layout);
-        QPointer<ReportsWorkspace> guard(workspace);
-        return HomePanel{workspace,
-                         [guard](const OrderLayout &layout) {
-                             if (guard)
-                                 guard->setOrderLayout(layout);
-                         },
-                         {}};
+        return HomePanel{workspace, layoutHook(QPointer<ReportsWorkspace>(workspace)), {}};
     });
     panels.add(HomeDestination::history, [&s](const HomePanelContext &c) { return historyPanel(s, c); });
     panels.add(HomeDestination::callCenter, [&s](const HomePanelContext &c) {
@@ -170,11 +164,7 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
             return HomePanel{new FeaturePage([] { return homeDestinationTitle(HomeDestination::callCenter); }), {}, {}};
         auto *panel = new CallCenterPanel(*c.callCenter, {s.ref<AuthSessionHolder>(), &s.ref<NoInternetHandler>()});
         panel->setOrderLayout(c.layout);
-        QPointer<CallCenterPanel> guard(panel);
-        return HomePanel{panel, [guard](const OrderLayout &layout) {
-                             if (guard)
-                                 guard->setOrderLayout(layout);
-                         }, {}};
+        return HomePanel{panel, layoutHook(QPointer<CallCenterPanel>(panel)), {}};
     });
     panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
     panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
