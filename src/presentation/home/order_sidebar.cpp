@@ -349,6 +349,11 @@ bool OrderSidebar::showsLabels(bool collapsed, double width, const OrderLayout &
     return !collapsed && std::isfinite(width) && width >= 2 * avatar + 86.5;
 }
 
+bool OrderSidebar::isAnimating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
 bool OrderSidebar::showsLabels() const
 {
     return showsLabels(m_model.collapsed, m_currentWidth, m_model.layout);

@@ -87,6 +87,7 @@ public:
 
     // The width drawn now (between the old and the new width while animating).
     double currentWidth() const { return m_currentWidth; }
+    bool isAnimating() const;
     bool showsLabels() const;
     // Labels need the width of two avatars plus room for one line of text.
     static bool showsLabels(bool collapsed, double width, const OrderLayout &layout);

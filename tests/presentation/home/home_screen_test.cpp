@@ -40,8 +40,13 @@ struct ShownHome
         settle();
     }
 
-    // Lets the sidebar's width animation finish.
-    void settle() const { test::spin(std::chrono::milliseconds(OrderSidebar::animationMs + 80)); }
+    // Lets the sidebar's width animation finish; on a loaded machine it may run past its nominal time.
+    void settle() const
+    {
+        test::spin(std::chrono::milliseconds(OrderSidebar::animationMs + 80));
+        EXPECT_TRUE(test::waitUntil([this] { return !home->sidebar()->isAnimating(); }));
+        test::spin(std::chrono::milliseconds(20));
+    }
 
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
@@ -147,7 +152,7 @@ TEST(HomeScreenTest, TheSidebarFooterKeepsTheVersionBetweenTheAvatarAndLogout)
         EXPECT_NE(widget, nullptr) << name;
         return widget ? QRect(widget->mapTo(sidebar, QPoint(0, 0)), widget->size()) : QRect();
     };
-    ASSERT_TRUE(sidebar->showsLabels());
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->showsLabels() && sidebar->findChild<QWidget *>(QStringLiteral("orderSidebarUser"))->isVisible(); }));
     QRect avatar = box("orderSidebarAvatar"), user = box("orderSidebarUser"), version = box("orderSidebarVersion"),
           logout = box("orderSidebarLogout");
     EXPECT_GT(version.top(), user.top());
@@ -157,14 +162,18 @@ TEST(HomeScreenTest, TheSidebarFooterKeepsTheVersionBetweenTheAvatarAndLogout)
     EXPECT_LE(version.bottom(), std::max(avatar.bottom(), logout.bottom()) + user.height());
 
     shown.press(Qt::Key_0, Qt::ControlModifier);
-    shown.settle();
-    ASSERT_FALSE(sidebar->showsLabels());
-    ASSERT_TRUE(test::waitUntil([&] { return sidebar->findChild<QWidget *>(QStringLiteral("orderSidebarVersion"))->isVisible(); }));
-    avatar = box("orderSidebarAvatar");
-    version = box("orderSidebarVersion");
-    logout = box("orderSidebarLogout");
-    EXPECT_LE(avatar.bottom(), version.top());
-    EXPECT_LE(version.bottom(), logout.top());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !sidebar->showsLabels() && sidebar->findChild<QWidget *>(QStringLiteral("orderSidebarVersion"))->isVisible();
+    }));
+    // The stacked footer is laid out once the moved label is shown.
+    const bool stacked = test::waitUntil([&] {
+        avatar = box("orderSidebarAvatar");
+        version = box("orderSidebarVersion");
+        logout = box("orderSidebarLogout");
+        return avatar.bottom() <= version.top() && version.bottom() <= logout.top();
+    });
+    EXPECT_TRUE(stacked) << "avatar " << avatar.top() << ".." << avatar.bottom() << ", version " << version.top() << ".."
+                         << version.bottom() << ", logout " << logout.top() << ".." << logout.bottom();
 }
 
 TEST(HomeScreenTest, TileMarkersCountCallCenterOrdersAndDotParkedLists)
