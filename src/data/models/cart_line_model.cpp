@@ -1,5 +1,6 @@
 #include "data/models/cart_line_model.h"
 
+#include "data/core/dto/json_values.h"
 #include "domain/catalog/category_color.h"
 
 namespace {
@@ -15,11 +16,6 @@ T required(std::optional<T> value, const char *key)
 Json text(const QString &value)
 {
     return JsonRead::fromString(value);
-}
-
-Json optionalText(const std::optional<QString> &value)
-{
-    return value ? JsonRead::fromString(*value) : Json(nullptr);
 }
 
 Json toppingToJson(const SelectedToppingEntity &topping)
@@ -99,8 +95,8 @@ Json ProductSnapshotModel::toJson() const
     json["category_label_en"] = text(categoryLabelEn);
     json["price"] = price;
     json["image_url"] = text(imageUrl);
-    json["sku"] = optionalText(sku);
-    json["barcode"] = optionalText(barcode);
+    json["sku"] = JsonRead::optionalString(sku);
+    json["barcode"] = JsonRead::optionalString(barcode);
     json["default_price"] = defaultPrice ? Json(*defaultPrice) : Json(nullptr);
     json["is_favorite"] = isFavorite;
     json["tax_rate_percentage"] = taxRatePercentage;
@@ -152,12 +148,12 @@ Json VariantSnapshotModel::toJson() const
 {
     Json json = Json::object();
     json["id"] = id;
-    json["name_ar"] = optionalText(nameAr);
-    json["name_en"] = optionalText(nameEn);
+    json["name_ar"] = JsonRead::optionalString(nameAr);
+    json["name_en"] = JsonRead::optionalString(nameEn);
     json["is_default"] = isDefault;
-    json["sku"] = optionalText(sku);
-    json["barcode"] = optionalText(barcode);
-    json["image_url"] = optionalText(imageUrl);
+    json["sku"] = JsonRead::optionalString(sku);
+    json["barcode"] = JsonRead::optionalString(barcode);
+    json["image_url"] = JsonRead::optionalString(imageUrl);
     json["price"] = price;
     return json;
 }
@@ -214,8 +210,8 @@ Json CartLineModel::toJson() const
     json["quantity"] = quantity;
     json["unit_price"] = unitPrice;
     json["channel_id"] = channelId ? Json(*channelId) : Json(nullptr);
-    json["channel_slug"] = optionalText(channelSlug);
-    json["display_name"] = optionalText(displayName);
+    json["channel_slug"] = JsonRead::optionalString(channelSlug);
+    json["display_name"] = JsonRead::optionalString(displayName);
     json["variant"] = variant ? variant->toJson() : Json(nullptr);
     Json list = Json::array();
     for (const SelectedToppingEntity &topping : toppings)

@@ -1,15 +1,12 @@
 #include "data/core/dto/call_center_order_dto.h"
 
 #include "data/core/dto/call_center_live_event_dto.h"
+#include "data/core/dto/json_values.h"
 
 namespace {
 
-// The value's text form; `fallback` when absent or null.
-QString textOr(const Json &object, const char *key, const QString &fallback = QString())
-{
-    const Json &value = JsonRead::at(object, key);
-    return value.is_null() ? fallback : JsonRead::textForm(value);
-}
+using JsonRead::objectsOf;
+using JsonRead::textOr;
 
 // Absent, null and blank texts read as none.
 std::optional<QString> optionalText(const Json &object, const char *key)
@@ -29,27 +26,9 @@ std::optional<QString> nameOf(const Json &object, const char *key)
     return textOr(value, "name");
 }
 
-template<typename T>
-QList<T> objectsOf(const Json &value, T (*read)(const Json &))
-{
-    QList<T> list;
-    if (!value.is_array())
-        return list;
-    for (const Json &element : value) {
-        if (element.is_object())
-            list.append(read(element));
-    }
-    return list;
-}
-
 CallCenterOrderTopping toppingFromJson(const Json &object)
 {
     return {JsonRead::lenientInt(object, "toppingId"), textOr(object, "name"), JsonRead::lenientInt(object, "quantity")};
-}
-
-Json optionalJson(const std::optional<QString> &text)
-{
-    return text ? JsonRead::fromString(*text) : Json(nullptr);
 }
 
 } // namespace
@@ -152,8 +131,8 @@ Json body(const QString &idempotencyKey, const CallCenterOrderEntity &order, int
     element["channel_id"] = order.channelId ? Json(*order.channelId) : Json(nullptr);
     element["pricing_mode"] = JsonRead::fromString(order.taxPricingMode);
     element["customer_name"] = order.customer ? JsonRead::fromString(order.customer->name) : Json(nullptr);
-    element["customer_phone"] = optionalJson(order.customer ? order.customer->phone : std::nullopt);
-    element["notes"] = optionalJson(order.notes);
+    element["customer_phone"] = JsonRead::optionalString(order.customer ? order.customer->phone : std::nullopt);
+    element["notes"] = JsonRead::optionalString(order.notes);
     element["placed_offline"] = false;
     element["subtotal"] = order.subtotal;
     element["total"] = order.total;

@@ -1,15 +1,8 @@
 #include "data/core/dto/call_center_realtime_settings_dto.h"
 
-namespace {
+#include "data/core/dto/json_values.h"
 
-// The value's text form; null reads like an absent key.
-QString textOr(const Json &object, const char *key, const QString &fallback)
-{
-    const Json &value = JsonRead::at(object, key);
-    return value.is_null() ? fallback : JsonRead::textForm(value);
-}
-
-} // namespace
+using JsonRead::textOr;
 
 CallCenterRealtimeSettings CallCenterRealtimeSettingsDto::fromJson(const Json &data)
 {

@@ -1,11 +1,10 @@
 #include "data/core/dto/place_order_request_json.h"
 
+#include "data/core/dto/json_values.h"
+
 namespace {
 
-Json optionalText(const std::optional<QString> &text)
-{
-    return text ? JsonRead::fromString(*text) : Json(nullptr);
-}
+using JsonRead::objectsOf;
 
 // A stored optional id: null stays absent, anything else reads like a lenient integer (so
 // unreadable text becomes 0 rather than vanishing).
@@ -14,19 +13,6 @@ std::optional<int> optionalId(const Json &object, const char *key)
     if (!JsonRead::has(object, key))
         return std::nullopt;
     return JsonRead::lenientInt(object, key);
-}
-
-template<typename T>
-QList<T> objectsOf(const Json &value, T (*read)(const Json &))
-{
-    QList<T> list;
-    if (!value.is_array())
-        return list;
-    for (const Json &element : value) {
-        if (element.is_object())
-            list.append(read(element));
-    }
-    return list;
 }
 
 PlaceOrderItemRequest::Quantity readQuantity(const Json &value)
@@ -135,10 +121,10 @@ Json toJson(const PlaceOrderRequest &request)
 {
     Json json = Json::object();
     json["channel_id"] = request.channelId;
-    json["discount_note"] = optionalText(request.discountNote);
-    json["customer_name"] = optionalText(request.customerName);
-    json["customer_phone"] = optionalText(request.customerPhone);
-    json["notes"] = optionalText(request.notes);
+    json["discount_note"] = JsonRead::optionalString(request.discountNote);
+    json["customer_name"] = JsonRead::optionalString(request.customerName);
+    json["customer_phone"] = JsonRead::optionalString(request.customerPhone);
+    json["notes"] = JsonRead::optionalString(request.notes);
     json["placed_offline"] = request.placedOffline;
     json["subtotal"] = request.subtotal;
     json["total"] = request.total;
