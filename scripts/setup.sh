@@ -8,6 +8,7 @@ APT_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qt6-l10n-tools qt6-translations-l10n libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev libsqlitecpp-dev libsqlite3-dev sqlite3 libqrcodegencpp-dev
+  libsimdjson-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   xvfb xauth xdotool zbar-tools poppler-utils cups printer-driver-cups-pdf
