@@ -57,6 +57,7 @@ public:
     Client &operator=(const Client &) = delete;
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // Everything it printed so far.
     QString output();
     // Routes opened so far, in order.

@@ -142,6 +142,24 @@ TEST_F(TicketNetworkTest, EmulatorDecodesTheSameTicketThatWasRendered)
     }
 }
 
+// The ticket skips the PNG round trip on its way to the printer; the bytes must be the ones the
+// round trip gives.
+TEST(TicketRasterTest, DirectRasterEqualsThePngRoundTrip)
+{
+    for (const bool arabic : {false, true}) {
+        ScopedPrintLanguage language(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        const QImage image =
+            KitchenTicketView(sampleTicket(12, arabic), arabic ? Qt::RightToLeft : Qt::LeftToRight).render();
+        for (const int paperWidth : {58, 80}) {
+            const QByteArray direct = PrintCapture::rasterCommands(image, paperWidth);
+            ASSERT_FALSE(direct.isEmpty());
+            EXPECT_EQ(direct, PrintCapture::rasterCommands(PrintCapture::toPng(image), paperWidth))
+                << (arabic ? "ar " : "en ") << paperWidth;
+        }
+    }
+    EXPECT_TRUE(PrintCapture::rasterCommands(QImage(), 80).isEmpty());
+}
+
 TEST_F(TicketNetworkTest, FailuresAnswerFalseAndSayWhyInTheDebugLog)
 {
     const int refused = test::HttpFixtureServer::closedPort();

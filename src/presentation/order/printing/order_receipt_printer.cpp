@@ -78,8 +78,8 @@ QCoro::Task<bool> OrderReceiptPrinter::printCategoryTicket(Qt::LayoutDirection d
         failure = QStringLiteral("no valid port");
     } else {
         try {
-            const QByteArray png = PrintCapture::toPng(KitchenTicketView(ticket, direction).render());
-            const QByteArray commands = png.isEmpty() ? QByteArray() : PrintCapture::rasterCommands(png, paperWidth);
+            const QByteArray commands =
+                PrintCapture::rasterCommands(KitchenTicketView(ticket, direction).render(), paperWidth);
             if (commands.isEmpty())
                 throw std::runtime_error("the ticket could not be drawn");
             co_await sendToNetworkPrinter(address, static_cast<quint16>(port), ThermalRaster::job(copies, commands),

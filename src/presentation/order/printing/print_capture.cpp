@@ -33,13 +33,20 @@ QByteArrayView PrintCapture::Rgba::pixels() const
 std::optional<PrintCapture::Rgba> PrintCapture::scaledRgba(const QByteArray &png, int width)
 {
     QImage decoded;
-    if (width < 1 || !decoded.loadFromData(png, "PNG") || decoded.width() < 1 || decoded.height() < 1)
+    if (!decoded.loadFromData(png, "PNG"))
         return std::nullopt;
-    const int height = std::max(1, static_cast<int>(std::lround(double(decoded.height()) * width / decoded.width())));
+    return scaledRgba(decoded, width);
+}
+
+std::optional<PrintCapture::Rgba> PrintCapture::scaledRgba(const QImage &image, int width)
+{
+    if (width < 1 || image.isNull() || image.width() < 1 || image.height() < 1)
+        return std::nullopt;
+    const int height = std::max(1, static_cast<int>(std::lround(double(image.height()) * width / image.width())));
     // Converted before scaling, where it is cheaper: smooth scaling keeps this byte order, and its
     // fourth byte is an opaque alpha. Four bytes per pixel keep the rows free of padding.
-    const QImage source = decoded.hasAlphaChannel() ? decoded.convertToFormat(QImage::Format_RGBA8888)
-                                                    : decoded.convertToFormat(QImage::Format_RGBX8888);
+    const QImage source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGBA8888)
+                                                  : image.convertToFormat(QImage::Format_RGBX8888);
     QImage scaled = source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return std::nullopt;
@@ -48,10 +55,23 @@ std::optional<PrintCapture::Rgba> PrintCapture::scaledRgba(const QByteArray &png
     return Rgba{width, height, std::move(scaled)};
 }
 
-QByteArray PrintCapture::rasterCommands(const QByteArray &png, int paperWidthMm)
+namespace {
+
+QByteArray commandsOf(const std::optional<PrintCapture::Rgba> &rgba)
 {
-    const std::optional<Rgba> rgba = scaledRgba(png, ThermalRaster::dotWidth(paperWidthMm));
     if (!rgba)
         return {};
     return ThermalRaster::imageCommands(rgba->height, rgba->pixels(), rgba->width);
+}
+
+} // namespace
+
+QByteArray PrintCapture::rasterCommands(const QByteArray &png, int paperWidthMm)
+{
+    return commandsOf(scaledRgba(png, ThermalRaster::dotWidth(paperWidthMm)));
+}
+
+QByteArray PrintCapture::rasterCommands(const QImage &image, int paperWidthMm)
+{
+    return commandsOf(scaledRgba(image, ThermalRaster::dotWidth(paperWidthMm)));
 }

@@ -7,7 +7,8 @@
 #include <optional>
 
 // A rendered document as it travels to a printer: encoded as PNG, then decoded at the printer's
-// width into raw pixels.
+// width into raw pixels. A document drawn in this process skips the PNG round trip (it is lossless,
+// so the pixels are the same).
 class PrintCapture
 {
 public:
@@ -25,6 +26,8 @@ public:
     static QByteArray toPng(const QImage &image);
     // The PNG scaled to `width` pixels across, the height in proportion; none when it cannot be read.
     static std::optional<Rgba> scaledRgba(const QByteArray &png, int width);
+    static std::optional<Rgba> scaledRgba(const QImage &image, int width);
     // The raster commands of the PNG for paper `paperWidthMm` wide; no bytes when it cannot be read.
     static QByteArray rasterCommands(const QByteArray &png, int paperWidthMm);
+    static QByteArray rasterCommands(const QImage &image, int paperWidthMm);
 };
