@@ -141,8 +141,9 @@ ProductImages::ProductImages(qint64 capacityBytes) : m_cache(capacityBytes) {}
 
 QColor ProductImages::categoryColor(int categoryId)
 {
-    // Golden-ratio steps keep consecutive ids far apart on the wheel.
-    const double hue = std::fmod(static_cast<unsigned>(categoryId) * 0.6180339887498949, 1.0);
+    // A step that puts the demo menu's ten categories at least 25 degrees apart on the wheel and keeps
+    // neighbouring ids of the generated menu apart too.
+    const double hue = std::fmod(static_cast<unsigned>(categoryId) * 0.7413, 1.0);
     return QColor::fromHsvF(static_cast<float>(hue), 0.55f, 0.72f);
 }
 
