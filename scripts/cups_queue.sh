@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A local CUPS queue that turns every job into a PDF file, made the default printer, so the receipt
-# printing can be tried and tested against a real print service. Idempotent; prints where the PDFs land.
+# A local CUPS queue that turns every job into a PDF file, so the receipt printing can be tried and tested
+# against a real print service. The client prints to it by name (setting receipt_printer); the machine's
+# default printer is left as it is. Idempotent; prints the queue's name and where the PDFs land.
 # Needs root (or sudo) for cupsd and lpadmin; the packages come from scripts/setup.sh.
 set -euo pipefail
 
@@ -45,8 +46,5 @@ if ! lpstat -v "$QUEUE" 2>/dev/null | grep -q "cups-pdf:/$INSTANCE"; then
 fi
 $SUDO cupsenable "$QUEUE" 2>/dev/null || true
 $SUDO cupsaccept "$QUEUE" 2>/dev/null || true
-if [ "$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p')" != "$QUEUE" ]; then
-  $SUDO lpadmin -d "$QUEUE"
-fi
 
-echo "cups_queue: default printer $QUEUE, PDFs land in $OUT_DIR"
+echo "cups_queue: queue $QUEUE (VANTRO_RECEIPT_PRINTER=$QUEUE prints to it), PDFs land in $OUT_DIR"

@@ -35,6 +35,12 @@ if [ -z "${VANTRO_DEVICE_FINGERPRINT:-}" ]; then
   VANTRO_DEVICE_FINGERPRINT="demo-terminal-$(cat /etc/machine-id 2>/dev/null || hostname)"
   export VANTRO_DEVICE_FINGERPRINT
 fi
+# Receipts of the demo go to the PDF queue of scripts/cups_queue.sh when it exists (by name: the
+# machine's default printer stays as it is); otherwise to the default printer.
+queue=${VANTRO_CUPS_QUEUE:-VantroReceipts}
+if [ -z "${VANTRO_RECEIPT_PRINTER:-}" ] && lpstat -v "$queue" >/dev/null 2>&1; then
+  export VANTRO_RECEIPT_PRINTER="$queue"
+fi
 client_status=0
 build/run/src/vantro "$@" || client_status=$?
 [ "$client_status" -eq 0 ] || echo "run: the client stopped with status $client_status." >&2

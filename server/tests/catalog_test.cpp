@@ -1,5 +1,7 @@
 #include "support/test_server.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -190,4 +192,94 @@ TEST(ServerCatalog, LargeCatalogHasTheAgreedShape)
     // The same seed gives the same menu.
     const Json again = sync(server, nullptr);
     EXPECT_EQ(again["products"]["created"][12345], products[12345]);
+}
+
+namespace {
+
+QImage picture(const Reply &reply)
+{
+    QImage image;
+    image.loadFromData(reply.raw, "PNG");
+    return image;
+}
+
+}  // namespace
+
+TEST(ServerCatalog, EveryProductHasAGeneratedPictureOnePerCategoryColour)
+{
+    TestServer server;
+    server.signIn();
+    const Json products = sync(server, nullptr)["products"]["created"];
+    ASSERT_FALSE(products.empty());
+    std::map<int, QRgb> colourOfCategory;
+    std::set<QRgb> colours;
+    for (const Json &product : products) {
+        const int id = product["id"].get<int>();
+        const std::string expected = toStd(server.base() + QStringLiteral("/images/products/%1.png").arg(id));
+        ASSERT_EQ(product["imageUrl"], expected);
+        // Variants keep their own (none): the client falls back to the product's.
+        EXPECT_TRUE(product["variants"][0]["imageUrl"].is_null());
+
+        const Reply reply = server.get(QString::fromStdString(expected).mid(server.base().size()));
+        ASSERT_EQ(reply.status, 200) << id;
+        EXPECT_EQ(reply.header("content-type"), QByteArray("image/png"));
+        EXPECT_TRUE(reply.raw.startsWith("\x89PNG\r\n\x1a\n"));
+        const QImage image = picture(reply);
+        ASSERT_EQ(image.size(), QSize(256, 256)) << id;
+        // The corner shows the tile's colour: the same for a category, another for the next one.
+        const QRgb corner = image.pixel(2, 2);
+        const int category = product["categoryId"].get<int>();
+        const auto known = colourOfCategory.emplace(category, corner);
+        EXPECT_EQ(known.first->second, corner) << "product " << id << " in category " << category;
+        colours.insert(corner);
+        // Something is drawn on the tile: the middle differs from the corner.
+        EXPECT_NE(image.pixel(128, 100), corner) << id;
+    }
+    EXPECT_EQ(colours.size(), colourOfCategory.size());
+    EXPECT_GE(colours.size(), 9u);
+}
+
+TEST(ServerCatalog, PictureAddressesFollowTheHostTheClientUsed)
+{
+    TestServer server;
+    server.signIn();
+    const auto firstImageUrl = [&server](const QByteArray &host) {
+        const Reply reply = server.post(QStringLiteral("/sync/catalog"), QByteArray("{}"), {{"Host", host}});
+        return reply.data()["products"]["created"][0]["imageUrl"].get<std::string>();
+    };
+    const std::string own = toStd(server.base() + QStringLiteral("/images/products/1.png"));
+    EXPECT_EQ(firstImageUrl("pos.example.test:8443"), "http://pos.example.test:8443/images/products/1.png");
+    EXPECT_EQ(firstImageUrl("[::1]:8080"), "http://[::1]:8080/images/products/1.png");
+    // Anything else is not copied into the answer.
+    EXPECT_EQ(firstImageUrl("evil.test/\"x"), own);
+    EXPECT_EQ(firstImageUrl("a b"), own);
+}
+
+TEST(ServerCatalog, APictureFollowsItsProductAndUnknownOnesAreNotFound)
+{
+    TestServer server;
+    server.signIn();
+    // A name that looks like the key being filled in stays a name.
+    const std::string trickyName = "Tea \"imageUrl\":null {[";
+    ASSERT_EQ(server.admin("POST", QStringLiteral("/admin/catalog/products/2"), Json{{"nameEn", trickyName}}).status, 200);
+    const Json products = sync(server, nullptr)["products"]["created"];
+    const auto second = std::find_if(products.begin(), products.end(), [](const Json &p) { return p["id"] == 2; });
+    ASSERT_NE(second, products.end());
+    EXPECT_EQ((*second)["name"]["en"], trickyName);
+    EXPECT_EQ((*second)["imageUrl"], toStd(server.base() + QStringLiteral("/images/products/2.png")));
+
+    const Reply renamed = server.get(QStringLiteral("/images/products/2.png"));
+    ASSERT_EQ(renamed.status, 200);
+    EXPECT_FALSE(picture(renamed).isNull());
+    ASSERT_EQ(server.admin("POST", QStringLiteral("/admin/catalog/products/2"), Json{{"nameEn", "Tea"}}).status, 200);
+    EXPECT_NE(server.get(QStringLiteral("/images/products/2.png")).raw, renamed.raw);
+
+    ASSERT_EQ(server.admin("POST", QStringLiteral("/admin/catalog/products/4/delete")).status, 200);
+    for (const char *path : {"/images/products/4.png", "/images/products/99999.png", "/images/products/0.png",
+                             "/images/products/x.png", "/images/products/2.jpg"}) {
+        EXPECT_EQ(server.get(QString::fromLatin1(path)).status, 404) << path;
+    }
+    // Pictures load like any web picture: without the bearer token.
+    server.setToken(QString());
+    EXPECT_EQ(server.get(QStringLiteral("/images/products/1.png")).status, 200);
 }

@@ -42,8 +42,9 @@ namespace {
 // The printing chain over the installed printers and the kitchen printers' network addresses.
 struct PrintingChain
 {
-    PrintingChain(LocalSettingsRepository &settings, PrintersRepository &printers, AuthSessionHolder &session)
-        : receipt(service), placed(settings, printers, session, receipt)
+    PrintingChain(LocalSettingsRepository &settings, PrintersRepository &printers, AuthSessionHolder &session,
+                  const QString &receiptPrinter)
+        : receipt(service, {}, receiptPrinter), placed(settings, printers, session, receipt)
     {
     }
 
@@ -63,13 +64,15 @@ QCoro::Task<bool> printWith(std::shared_ptr<PrintingChain> chain, PlacedOrderPri
 OrderWorkspaceServices workspaceServices(ServiceRegistry &s)
 {
     AuthSessionHolder &session = s.ref<AuthSessionHolder>();
-    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(), session);
+    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(), session,
+                                                 s.ref<AppSettings>().receiptPrinter);
     return OrderWorkspaceServices{session,
                                   s.ref<LocaleCubit>(),
                                   s.ref<PaymentMethodsRepository>(),
                                   s.get<DiscountsRepository>(),
                                   s.ref<NoInternetHandler>(),
-                                  [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); }};
+                                  [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); },
+                                  s.ref<LocalSettingsRepository>()};
 }
 
 // The panel follows the window's size class for as long as it exists.
@@ -117,7 +120,8 @@ QCoro::Task<bool> printReceiptWith(std::shared_ptr<PrintingChain> chain, Qt::Lay
 HomePanel historyPanel(ServiceRegistry &s, const HomePanelContext &context)
 {
     AuthSessionHolder &session = s.ref<AuthSessionHolder>();
-    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(), session);
+    auto chain = std::make_shared<PrintingChain>(s.ref<LocalSettingsRepository>(), s.ref<PrintersRepository>(), session,
+                                                 s.ref<AppSettings>().receiptPrinter);
     auto *panel = new HistoryPanel(
         HistoryPanelDeps{s.ref<OrdersRepository>(), session,
                          [chain](Qt::LayoutDirection direction, OrderReceipt receipt) {

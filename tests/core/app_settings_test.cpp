@@ -31,6 +31,7 @@ TEST(AppSettingsTest, DefaultsAreValid)
     EXPECT_FALSE(s.databaseDir.isEmpty());
     EXPECT_EQ(s.logLevel, QStringLiteral("warning"));
     EXPECT_EQ(s.requestTimeoutSeconds, 30);
+    EXPECT_EQ(s.receiptPrinter, QString());
 }
 
 TEST(AppSettingsTest, LaterSourcesWin)
@@ -42,12 +43,14 @@ TEST(AppSettingsTest, LaterSourcesWin)
     ini.write("api_base_url = http://127.0.0.1:8080/api/v1\n"
               "probe_url_1 = http://127.0.0.1:9/probe\n"
               "support_email = ini@example.test\n"
-              "log_level = info\n");
+              "log_level = info\n"
+              "receipt_printer = Front desk\n");
     ini.close();
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("VANTRO_SUPPORT_EMAIL"), QStringLiteral("env@example.test"));
     env.insert(QStringLiteral("VANTRO_LOG_LEVEL"), QStringLiteral("debug"));
+    env.insert(QStringLiteral("VANTRO_RECEIPT_PRINTER"), QStringLiteral("  Counter PDF  "));
 
     const AppSettings s = AppSettings::resolve(AppSettings::readIniFile(iniPath), env,
                                                {{QStringLiteral("log_level"), QStringLiteral("ERROR")}});
@@ -55,6 +58,7 @@ TEST(AppSettingsTest, LaterSourcesWin)
     EXPECT_EQ(s.probeUrls.first(), QStringLiteral("http://127.0.0.1:9/probe"));
     EXPECT_EQ(s.supportEmail, QStringLiteral("env@example.test"));
     EXPECT_EQ(s.logLevel, QStringLiteral("error"));
+    EXPECT_EQ(s.receiptPrinter, QStringLiteral("Counter PDF"));
     EXPECT_TRUE(AppSettings::readIniFile(dir.filePath(QStringLiteral("absent.ini"))).isEmpty());
 }
 

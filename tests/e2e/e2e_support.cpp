@@ -71,6 +71,12 @@ void DemoServer::stop()
     m_process.waitForFinished(2000);
 }
 
+QString receiptQueue()
+{
+    const QString configured = qEnvironmentVariable("VANTRO_CUPS_QUEUE");
+    return configured.isEmpty() ? QStringLiteral("VantroReceipts") : configured;
+}
+
 Client::Client(const QString &backendOrigin, const QString &dataDir, const QString &deviceFingerprint,
                const QHash<QString, QString> &extraEnvironment)
 {
@@ -83,6 +89,9 @@ Client::Client(const QString &backendOrigin, const QString &dataDir, const QStri
     environment.insert(QStringLiteral("VANTRO_DATABASE_DIR"), dataDir);
     environment.insert(QStringLiteral("VANTRO_DEVICE_FINGERPRINT"), deviceFingerprint);
     environment.insert(QStringLiteral("VANTRO_TRACE_ROUTES"), QStringLiteral("1"));
+    // Receipts go to the PDF queue by name: the machine's default printer is not the tests' to change.
+    if (!environment.contains(QStringLiteral("VANTRO_RECEIPT_PRINTER")))
+        environment.insert(QStringLiteral("VANTRO_RECEIPT_PRINTER"), receiptQueue());
     for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
         environment.insert(it.key(), it.value());
     m_process.setProcessEnvironment(environment);

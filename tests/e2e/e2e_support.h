@@ -43,6 +43,9 @@ private:
     int m_port = 0;
 };
 
+// The CUPS PDF queue of scripts/cups_queue.sh (VANTRO_CUPS_QUEUE, else "VantroReceipts").
+QString receiptQueue();
+
 // The vantro executable on the X display against a backend, with its database in `dataDir` and
 // the route trace on, so the test can tell which screen it is on. Stopped with the object.
 class Client

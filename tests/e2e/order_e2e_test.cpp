@@ -5,6 +5,7 @@
 
 #include "support/temp_dir.h"
 
+#include <QColor>
 #include <QDir>
 #include <QJsonArray>
 #include <QThread>
@@ -48,6 +49,28 @@ TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
         << client.output().toStdString();
     e2e::focus(*window);
 
+    // The demo backend's pictures fill the cards' image areas: coloured tiles, not the grey
+    // image-unavailable placeholder.
+    const QList<QJsonObject> cards = probe.items(QStringLiteral("menuProductGrid"));
+    ASSERT_FALSE(cards.isEmpty());
+    const QJsonArray card = cards.constFirst().value(QStringLiteral("rect")).toArray();
+    const QRect imageArea(card.at(0).toInt() - window->geometry.x() + 12, card.at(1).toInt() - window->geometry.y() + 12,
+                          card.at(2).toInt() - 24, 80);
+    const auto tileColoured = [](QRgb pixel) {
+        const QColor colour(pixel);
+        return colour.hsvSaturation() > 90 && colour.value() > 60;
+    };
+    QImage menu;
+    EXPECT_TRUE(e2e::waitFor(
+        [&] {
+            menu = e2e::screenshot(e2e::fbdir(), window->geometry);
+            return !menu.isNull()
+                   && e2e::countPixels(menu, imageArea, tileColoured) > imageArea.width() * imageArea.height() / 2;
+        },
+        20s))
+        << "the first card's picture did not show";
+    EXPECT_TRUE(e2e::saveArtefact(menu, QStringLiteral("vantro_order_menu_pictures_en")));
+
     // By tap: narrow the grid with the menu search, then click the card.
     e2e::key(QStringLiteral("F3"));
     e2e::type(QStringLiteral("Mineral"));
@@ -83,6 +106,15 @@ TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
     QThread::msleep(400);
     EXPECT_TRUE(e2e::saveArtefact(e2e::screenshot(e2e::fbdir(), window->geometry), QStringLiteral("vantro_order_cart_en")));
 
+    // The header shows the number this order will get: the till's first of the day.
+    const auto header = [](const QString &expected) {
+        return [expected](const e2e::Probe &p) {
+            const QList<QJsonObject> subtitle = p.widgets(QStringLiteral("cartSubtitle"));
+            return !subtitle.isEmpty() && subtitle.constFirst().value(QStringLiteral("text")).toString() == expected;
+        };
+    };
+    ASSERT_TRUE(probe.waitUntil(header(QStringLiteral("Order #1")), 10s));
+
     // Place it: the normal channel asks for a payment method; the result dialog follows.
     e2e::key(QStringLiteral("F10"));
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
@@ -101,6 +133,7 @@ TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
     ASSERT_FALSE(ok.isEmpty());
     e2e::click(e2e::Probe::centre(ok.constFirst()));
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal().isEmpty() && cartLines(p) == 0; }, 10s));
+    EXPECT_TRUE(probe.waitUntil(header(QStringLiteral("Order #2")), 10s));
 
     // Arabic: F1 switches the language and mirrors the screen (the sidebar moves to the right).
     e2e::focus(*window);

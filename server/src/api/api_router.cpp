@@ -3,11 +3,13 @@
 
 #include "api/body_reader.h"
 #include "app/demo_server.h"
+#include "catalog/product_images.h"
 #include "common/money.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -38,6 +40,19 @@ std::map<QString, QString> parseForm(const QByteArray &body)
         values[QUrl::fromPercentEncoding(name)] = QUrl::fromPercentEncoding(value);
     }
     return values;
+}
+
+// Where the client reached this server (its Host header), for the picture addresses of the catalog;
+// the server's own address when the header is missing or not a plain host and port.
+QByteArray publicOrigin(const HttpRequest &request, const DemoServer &server)
+{
+    static const QRegularExpression plainHost(
+        QStringLiteral("^([A-Za-z0-9.-]{1,253}|\\[[0-9A-Fa-f:.]{2,45}\\])(:[0-9]{1,5})?$"));
+    const QString host = QString::fromLatin1(request.header("host")).trimmed();
+    if (plainHost.match(host).hasMatch()) {
+        return "http://" + host.toLatin1();
+    }
+    return QStringLiteral("http://%1:%2").arg(server.host()).arg(server.port()).toLatin1();
 }
 
 }  // namespace
@@ -87,6 +102,8 @@ HttpOutcome ApiRouter::handle(const HttpRequest &request)
             outcome.response = dispatchApi(request, relative);
         } else if (path.startsWith(kAdminPrefix + QLatin1Char('/'))) {
             outcome.response = dispatchAdmin(request, path.mid(kAdminPrefix.size()));
+        } else if (path.startsWith(QLatin1String("/images/products/")) && request.method == "GET") {
+            outcome.response = productImage(path);
         } else if (path.startsWith(QLatin1String("/downloads/")) && request.method == "GET") {
             // Where announced updates point: the demo has no installer to hand out.
             outcome.response.contentType = "text/plain; charset=utf-8";
@@ -110,6 +127,27 @@ HttpOutcome ApiRouter::handle(const HttpRequest &request)
         qInfo("%s %s -> %d", request.method.constData(), request.target.constData(), outcome.response.status);
     }
     return outcome;
+}
+
+HttpResponse ApiRouter::productImage(const QString &path)
+{
+    // Public like a picture on a web server: the client's image loader sends no token.
+    const int productId = ProductImages::productIdOf(path);
+    const std::optional<Json> product = productId > 0 ? m_server.catalog().product(productId) : std::nullopt;
+    if (!product) {
+        return error(404, QStringLiteral("Not found."));
+    }
+    const int categoryId = product->value("categoryId", 0);
+    const auto english = [](const Json &object) {
+        const Json name = object.value("name", Json::object());
+        return name.is_object() && name.value("en", Json()).is_string() ? fromStd(name["en"].get<std::string>()) : QString();
+    };
+    const std::optional<Json> category = m_server.catalog().category(categoryId);
+    HttpResponse response;
+    response.contentType = "image/png";
+    response.body = m_server.images().png(productId, categoryId, english(*product), category ? english(*category) : QString());
+    response.extraHeaders.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=300")));
+    return response;
 }
 
 HttpResponse ApiRouter::route(const std::vector<Route> &routes, const HttpRequest &request, const QString &path, bool api)
@@ -342,7 +380,8 @@ void ApiRouter::addApiRoutes()
     add("POST", "/sync/catalog", true, [this, &server](Context &c) {
         const Json body = body::parseOptionalObject(c.request.body);
         const auto cursor = body::optionalString(body, "lastSyncAt");
-        return okRaw(c, server.catalog().syncData(cursor, c.branchId), QStringLiteral("Catalog synced."));
+        return okRaw(c, server.catalog().syncData(cursor, c.branchId, publicOrigin(c.request, server)),
+                     QStringLiteral("Catalog synced."));
     });
 
     add("POST", "/sync/favorites", true, [this, &server](Context &c) {

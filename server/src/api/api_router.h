@@ -45,6 +45,7 @@ private:
     HttpResponse dispatchAdmin(const HttpRequest &request, const QString &path);
     HttpResponse route(const std::vector<Route> &routes, const HttpRequest &request, const QString &path, bool api);
     Json updateFor(const HttpRequest &request) const;
+    HttpResponse productImage(const QString &path);
 
     // Envelope writers.
     HttpResponse ok(const Context &context, const Json &data, const QString &message, Json meta = nullptr,

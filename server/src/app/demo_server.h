@@ -4,6 +4,7 @@
 #include "auth/auth_service.h"
 #include "callcenter/call_center_service.h"
 #include "catalog/catalog_service.h"
+#include "catalog/product_images.h"
 #include "common/change_clock.h"
 #include "faults/fault_rules.h"
 #include "http/http_server.h"
@@ -44,6 +45,7 @@ public:
     Database &database() { return *m_database; }
     ChangeClock &clock() { return m_clock; }
     CatalogService &catalog() { return *m_catalog; }
+    ProductImages &images() { return m_images; }
     AuthService &auth() { return *m_auth; }
     CallCenterService &callCenter() { return *m_callCenter; }
     OrderService &orders() { return *m_orders; }
@@ -62,6 +64,7 @@ private:
     ChangeClock m_clock;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<CatalogService> m_catalog;
+    ProductImages m_images;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<CallCenterService> m_callCenter;
     std::unique_ptr<OrderService> m_orders;

@@ -1,5 +1,7 @@
 #include "catalog/catalog_service.h"
 
+#include "catalog/product_images.h"
+
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -24,6 +26,37 @@ void appendIds(QByteArray &out, const std::vector<int> &ids)
         out += QByteArray::number(ids[i]);
     }
     out += ']';
+}
+
+// Points the product's own "imageUrl" (the one at the top level of its object) at `url` when it is
+// null. The stored text is patched rather than parsed: a full sync of the large menu stays a copy.
+QByteArray withImageUrl(const QByteArray &product, const QByteArray &url)
+{
+    static const QByteArray nullImage = "\"imageUrl\":null";
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < product.size(); ++i) {
+        const char c = product[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            if (depth == 1 && product.mid(i, nullImage.size()) == nullImage) {
+                return product.left(i) + "\"imageUrl\":\"" + url + '"' + product.mid(i + nullImage.size());
+            }
+            inString = true;
+        }
+    }
+    return product;
 }
 
 }  // namespace
@@ -97,7 +130,7 @@ void CatalogService::writeCatalog(const SeedCatalog &catalog, std::int64_t time)
 
 void CatalogService::setTaxPricingMode(const QString &mode) { m_database.setSetting(kTaxModeKey, mode); }
 
-QByteArray CatalogService::syncData(const std::optional<QString> &cursor, int branchId)
+QByteArray CatalogService::syncData(const std::optional<QString> &cursor, int branchId, const QByteArray &imageOrigin)
 {
     std::optional<std::int64_t> since;
     if (cursor) {
@@ -109,7 +142,7 @@ QByteArray CatalogService::syncData(const std::optional<QString> &cursor, int br
     }
     SQLite::Database &db = m_database.db();
 
-    const auto buckets = [&](const char *table) -> QByteArray {
+    const auto buckets = [&](const char *table, bool pictures) -> QByteArray {
         QByteArray created = "[";
         QByteArray updated = "[";
         std::vector<int> deleted;
@@ -130,7 +163,12 @@ QByteArray CatalogService::syncData(const std::optional<QString> &cursor, int br
             if (target.size() > 1) {
                 target += ',';
             }
-            target += query.getColumn(1).getText();
+            if (pictures) {
+                const QByteArray url = imageOrigin + ProductImages::path(id).toLatin1();
+                target += withImageUrl(QByteArray(query.getColumn(1).getText()), url);
+            } else {
+                target += query.getColumn(1).getText();
+            }
         }
         QByteArray out = "{\"created\":" + created + "],\"updated\":" + updated + "],\"deleted\":";
         appendIds(out, deleted);
@@ -150,8 +188,8 @@ QByteArray CatalogService::syncData(const std::optional<QString> &cursor, int br
     };
     QByteArray out = toBytes(head);
     out.chop(1);
-    out += ",\"categories\":" + buckets("catalog_categories");
-    out += ",\"products\":" + buckets("catalog_products");
+    out += ",\"categories\":" + buckets("catalog_categories", false);
+    out += ",\"products\":" + buckets("catalog_products", !imageOrigin.isEmpty());
     out += ",\"favorites\":{\"productIds\":";
     appendIds(out, favorites(branchId));
     out += "}}";
@@ -205,6 +243,16 @@ std::optional<Json> CatalogService::product(int productId)
 {
     SQLite::Statement query(m_database.db(), "SELECT json FROM catalog_products WHERE id = ? AND deleted = 0");
     query.bind(1, productId);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return Json::parse(query.getColumn(0).getString());
+}
+
+std::optional<Json> CatalogService::category(int categoryId)
+{
+    SQLite::Statement query(m_database.db(), "SELECT json FROM catalog_categories WHERE id = ? AND deleted = 0");
+    query.bind(1, categoryId);
     if (!query.executeStep()) {
         return std::nullopt;
     }

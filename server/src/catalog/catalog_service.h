@@ -25,12 +25,15 @@ public:
     void setTaxPricingMode(const QString &mode);
 
     // The data object of a sync answer, as JSON text. An absent or unreadable cursor gives everything.
-    QByteArray syncData(const std::optional<QString> &cursor, int branchId);
+    // A product without a picture of its own gets the generated one under `imageOrigin`
+    // (http://host:port); none when it is empty.
+    QByteArray syncData(const std::optional<QString> &cursor, int branchId, const QByteArray &imageOrigin = {});
 
     std::vector<int> favorites(int branchId);
     void setFavorites(int branchId, const std::vector<int> &productIds);
     bool productExists(int productId);
     std::optional<Json> product(int productId);
+    std::optional<Json> category(int categoryId);
     std::vector<int> categoryIdsUnder(const std::vector<int> &rootIds);
 
     // Admin changes, each stamped with a new change time. They answer false for an unknown product.

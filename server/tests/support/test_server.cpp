@@ -91,6 +91,7 @@ Reply TestServer::send(const QByteArray &method, const QString &path, const QByt
                        const std::map<QByteArray, QByteArray> &headers, int timeoutMs)
 {
     const QString url = path.startsWith(QLatin1String("/admin")) || path.startsWith(QLatin1String("/api"))
+            || path.startsWith(QLatin1String("/images"))
         ? QString(base() + path)
         : QString(base() + QStringLiteral("/api/v1") + path);
     QNetworkRequest request{QUrl(url)};

@@ -72,6 +72,8 @@ const QList<AppSettings::KeyInfo> &AppSettings::keys()
         add("database_dir", "Folder of the local database file", QString());
         add("log_level", "debug, info, warning, error or off", QStringLiteral("warning"));
         add("request_timeout_seconds", "Seconds a backend request may take (1 to 600)", QStringLiteral("30"));
+        add("receipt_printer", "Installed printer that prints receipts, by name (empty: the system's default printer)",
+            QString());
         return list;
     }();
     return all;
@@ -149,6 +151,10 @@ AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const
         throw SettingsError(describe(QStringLiteral("request_timeout_seconds"), timeout,
                                      QStringLiteral("must be a whole number of seconds from 1 to 600"))
                                 .toStdString());
+
+    // Checked against the installed printers when a receipt prints: printers come and go while the
+    // till runs.
+    s.receiptPrinter = v.value(QStringLiteral("receipt_printer"));
     return s;
 }
 

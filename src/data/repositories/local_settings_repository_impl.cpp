@@ -35,3 +35,12 @@ QCoro::Task<int> LocalSettingsRepositoryImpl::takeNextDailyOrderNumber()
     co_await settings.setSetting(dailyOrderNumberKey, QString::number(next.number));
     co_return int(next.number);
 }
+
+QCoro::Task<int> LocalSettingsRepositoryImpl::peekNextDailyOrderNumber()
+{
+    SettingsLocalDataSource &settings = m_settings;
+    const Clock clock = m_clock;
+    const std::optional<QString> storedDate = co_await settings.getSetting(dailyOrderNumberDateKey);
+    const std::optional<QString> storedNumber = co_await settings.getSetting(dailyOrderNumberKey);
+    co_return int(DailyOrderNumber::next(clock(), storedDate, parseNumber(storedNumber)).number);
+}

@@ -18,6 +18,7 @@ public:
                                          Clock clock = &QDateTime::currentDateTime);
 
     QCoro::Task<int> takeNextDailyOrderNumber() override;
+    QCoro::Task<int> peekNextDailyOrderNumber() override;
 
 private:
     SettingsLocalDataSource &m_settings;

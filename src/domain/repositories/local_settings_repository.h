@@ -11,4 +11,6 @@ public:
     // The number the next printed order carries: 1 for the first order of each local day, then 2, 3…
     // Store errors reach the caller unchanged.
     virtual QCoro::Task<int> takeNextDailyOrderNumber() = 0;
+    // The number takeNextDailyOrderNumber would give now, without taking it.
+    virtual QCoro::Task<int> peekNextDailyOrderNumber() = 0;
 };

@@ -9,6 +9,7 @@
 #include "core/widgets/pos_key_scope.h"
 #include "core/widgets/status_popup.h"
 #include "domain/repositories/discounts_repository.h"
+#include "domain/repositories/local_settings_repository.h"
 #include "domain/repositories/payment_methods_repository.h"
 #include "presentation/order/cart_panel/order_cart_panel.h"
 #include "presentation/order/menu_cubit.h"
@@ -23,9 +24,37 @@
 #include "presentation/order/dialogs/select_favorites_dialog.h"
 #include "presentation/order/printing/placed_order_printer.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Printing takes the daily order number: once it is done (or failed), the header reads the next one.
+QCoro::Task<bool> printThenReadOrderNumber(std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print,
+                                           QPointer<OrderWorkspace> workspace, PlacedOrderPrintJob job)
+{
+    std::exception_ptr failure;
+    bool printed = false;
+    try {
+        QCoro::Task<bool> printing = print(std::move(job));
+        printed = co_await std::move(printing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (workspace)
+        workspace->refreshOrderNumber();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return printed;
+}
+
+} // namespace
 
 OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &services, QWidget *parent)
     : QWidget(parent), m_cubit(cubit), m_services(services), m_content(new QWidget(this))
@@ -64,16 +93,55 @@ OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &service
     connect(m_cart, &OrderCartPanel::placeOrderRequested, this, [this] { launchTask(placeOrder()); });
 
     m_placeUi = std::make_unique<WidgetPlaceOrderFlowUi>(this, &services.noInternet, [this](bool busy) { setBusy(busy); });
+    const QPointer<OrderWorkspace> self(this);
+    auto printing = [print = services.print, self](PlacedOrderPrintJob job) {
+        return printThenReadOrderNumber(print, self, std::move(job));
+    };
     m_place = std::make_unique<PlaceOrderFlow>(
-        PlaceOrderFlowServices{cubit, services.session, services.paymentMethods, services.print}, *m_placeUi);
+        PlaceOrderFlowServices{cubit, services.session, services.paymentMethods, std::move(printing)}, *m_placeUi);
     connect(m_place.get(), &PlaceOrderFlow::finished, this, &OrderWorkspace::orderFlowFinished);
 
     m_keys = new PosKeyScope(this);
     connect(&m_cubit, &MenuCubit::stateChanged, this, &OrderWorkspace::onState);
     onState(m_cubit.state());
+
+    m_dayChange = new QTimer(this);
+    m_dayChange->setSingleShot(true);
+    connect(m_dayChange, &QTimer::timeout, this, &OrderWorkspace::refreshOrderNumber);
+    refreshOrderNumber();
 }
 
 OrderWorkspace::~OrderWorkspace() = default;
+
+void OrderWorkspace::refreshOrderNumber()
+{
+    launchTask(readOrderNumber(++m_orderNumberReadings));
+}
+
+QCoro::Task<void> OrderWorkspace::readOrderNumber(quint64 reading)
+{
+    const QPointer<OrderWorkspace> self(this);
+    std::optional<int> number;
+    try {
+        QCoro::Task<int> peeking = m_services.orderNumbers.peekNextDailyOrderNumber();
+        number = co_await std::move(peeking);
+    } catch (...) {
+        logFailure(lcApp, "Reading the next daily order number", std::current_exception());
+    }
+    // A reading started later (after another order) knows better.
+    if (!self || reading != m_orderNumberReadings)
+        co_return;
+    m_cart->setNextOrderNumber(number);
+    scheduleDayChange();
+}
+
+void OrderWorkspace::scheduleDayChange()
+{
+    // A second past local midnight, when the next order becomes the day's first.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0, 1));
+    m_dayChange->start(int(std::clamp<qint64>(now.msecsTo(midnight), 1000, 24 * 3600 * 1000)));
+}
 
 void OrderWorkspace::setOrderLayout(const OrderLayout &layout)
 {

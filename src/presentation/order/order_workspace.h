@@ -16,6 +16,7 @@
 class AuthSessionHolder;
 class DiscountsRepository;
 class LocaleCubit;
+class LocalSettingsRepository;
 class MenuCubit;
 class NoInternetHandler;
 class OrderCartPanel;
@@ -23,6 +24,7 @@ class OrderMenuPanel;
 class PaymentMethodsRepository;
 class PlaceOrderFlow;
 class PosKeyScope;
+class QTimer;
 class WidgetPlaceOrderFlowUi;
 struct PlacedOrderPrintJob;
 
@@ -38,6 +40,8 @@ struct OrderWorkspaceServices
     std::shared_ptr<DiscountsRepository> discounts;
     NoInternetHandler &noInternet;
     std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print;
+    // Where the cart header reads the next daily order number (without taking it).
+    LocalSettingsRepository &orderNumbers;
 };
 
 // The order-taking screen inside the home screen: the menu panel and the cart panel, the function
@@ -84,11 +88,17 @@ public:
     // cashier cancels or none exist.
     QCoro::Task<std::optional<PaymentMethodEntity>> pickPaymentMethod();
 
+    // Reads the next daily order number again for the cart header; done on its own after each placed
+    // order and at local midnight.
+    void refreshOrderNumber();
+
 signals:
     // After the result dialog of a placed order closed; `printed` tells whether everything printed.
     void orderFlowFinished(bool placed, bool printed);
 
 private:
+    QCoro::Task<void> readOrderNumber(quint64 reading);
+    void scheduleDayChange();
     void onState(const MenuState &state);
     void rebindKeys();
     bool hasDiscountPermission() const;
@@ -108,6 +118,8 @@ private:
     bool m_keysBound = false;
     bool m_boundMisc = false;
     bool m_boundDiscount = false;
+    quint64 m_orderNumberReadings = 0; // only the latest reading is shown
+    QTimer *m_dayChange;
     // Declared last: the flow goes first, so nothing it resumes reaches a half-destroyed screen.
     std::unique_ptr<WidgetPlaceOrderFlowUi> m_placeUi;
     std::unique_ptr<PlaceOrderFlow> m_place;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -89,6 +90,31 @@ TEST_F(SettingsStore, DailyOrderNumberCountsUpWithinADayAndRestartsOnTheNext)
     EXPECT_EQ(test::await(settings.getSetting(QStringLiteral("daily_order_number_date"))), QStringLiteral("2024-05-08"));
 }
 
+TEST_F(SettingsStore, PeekingTheDailyOrderNumberTakesNothing)
+{
+    ManualClock clock(localTime(2024, 5, 7, 8));
+    LocalSettingsRepositoryImpl repository(settings, clock.function());
+    const auto stored = [this] {
+        return std::pair(test::await(settings.getSetting(QStringLiteral("daily_order_number_date"))),
+                         test::await(settings.getSetting(QStringLiteral("daily_order_number"))));
+    };
+
+    EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), 1);
+    EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), 1);
+    EXPECT_EQ(stored().first, std::nullopt);
+    EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 1);
+    EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 2);
+    EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), 3);
+    EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), 3);
+    EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 3);
+
+    // Past midnight the next order is the day's first, and the stored counter stays until it is taken.
+    clock.set(localTime(2024, 5, 8, 0));
+    EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), 1);
+    EXPECT_EQ(stored(), std::pair(std::optional(QStringLiteral("2024-05-07")), std::optional(QStringLiteral("3"))));
+    EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 1);
+}
+
 struct StoredCounter
 {
     std::optional<QString> date;
@@ -120,6 +146,10 @@ TEST_F(SettingsStore, DailyOrderNumberReadsWhateverIsStored)
             test::await(caseSettings.setSetting(QStringLiteral("daily_order_number"), *c.number));
         LocalSettingsRepositoryImpl repository(caseSettings, [] { return localTime(2024, 5, 7); });
 
+        // A peek reads every stored form the way taking does.
+        EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), c.expected)
+            << "date " << c.date.value_or(QStringLiteral("<none>")).toStdString() << ", number "
+            << c.number.value_or(QStringLiteral("<none>")).toStdString();
         EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), c.expected)
             << "date " << c.date.value_or(QStringLiteral("<none>")).toStdString() << ", number "
             << c.number.value_or(QStringLiteral("<none>")).toStdString();

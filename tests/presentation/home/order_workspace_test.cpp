@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,8 +70,14 @@ struct ShownWorkspace
                    f.noInternet,
                    [this](PlacedOrderPrintJob job) -> QCoro::Task<bool> {
                        printed.append(job.placedOrder.id);
+                       if (takesOrderNumber) {
+                           // As the real printing step does before it prints.
+                           QCoro::Task<int> taking = fixture.localSettings.takeNextDailyOrderNumber();
+                           co_await std::move(taking);
+                       }
                        co_return printResult;
-                   }}
+                   },
+                   f.localSettings}
     {
         workspace = new OrderWorkspace(f.base.cubit, services);
         QWidget *content = workspace;
@@ -98,7 +105,13 @@ struct ShownWorkspace
     std::unique_ptr<QWidget> window;
     QStringList printed;
     bool printResult = true;
+    bool takesOrderNumber = false;
 };
+
+QString cartHeader(const ShownWorkspace &shown)
+{
+    return shown.workspace->cartPanel()->findChild<QLabel *>(QStringLiteral("cartSubtitle"))->text();
+}
 
 } // namespace
 
@@ -189,6 +202,31 @@ TEST(OrderWorkspaceTest, F10TwiceQuicklyPlacesOneOrderAndAPrintFailureIsToldAfte
     result->accept();
     EXPECT_TRUE(test::waitUntil([] { return popupText() == S::orderReceiptPrintFailed(); }));
     EXPECT_TRUE(shown.cubit().state().cart.isEmpty());
+}
+
+TEST(OrderWorkspaceTest, CartHeaderShowsTheNextDailyOrderNumberAndFollowsEachPlacedOrder)
+{
+    HomeFixture f;
+    // Two orders were printed today before this screen opened.
+    test::await(f.localSettings.takeNextDailyOrderNumber());
+    test::await(f.localSettings.takeNextDailyOrderNumber());
+    f.acceptOrders(9);
+    ShownWorkspace shown(f);
+    shown.takesOrderNumber = true;
+    ASSERT_TRUE(test::waitUntil([&] { return cartHeader(shown) == QStringLiteral("Order #3"); })) << cartHeader(shown).toStdString();
+    // Reading it again takes nothing.
+    shown.workspace->refreshOrderNumber();
+    shown.workspace->refreshOrderNumber();
+    EXPECT_EQ(test::await(f.localSettings.peekNextDailyOrderNumber()), 3);
+
+    shown.cubit().selectChannel(2);
+    shown.cubit().addProduct(f.base.product(102));
+    shown.press(Qt::Key_F10);
+    auto *result = waitForDialog<PlaceOrderResultDialog>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return cartHeader(shown) == QStringLiteral("Order #4"); })) << cartHeader(shown).toStdString();
+    result->accept();
+    EXPECT_EQ(test::await(f.localSettings.peekNextDailyOrderNumber()), 4);
 }
 
 TEST(OrderWorkspaceTest, SavingAsksForANameAndReportsTheOutcome)

@@ -9,6 +9,8 @@
 #include "presentation/order/cart_panel/cart_line_tile.h"
 #include "presentation/order/cart_panel/cart_product_search_field.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,10 +46,23 @@ QList<CartLineTile *> tiles(const OrderCartPanel *panel)
     return visible;
 }
 
+TEST(OrderCartPanelTest, HeaderShowsTheNextOrderNumberOnceKnown)
+{
+    CartPanelHarness h;
+    EXPECT_EQ(text(h.panel, "cartSubtitle"), QString());
+    h.panel->setNextOrderNumber(12);
+    EXPECT_EQ(text(h.panel, "cartSubtitle"), QStringLiteral("Order #12"));
+    // A language change rewrites the header with the same number.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(h.panel, &change);
+    EXPECT_EQ(text(h.panel, "cartSubtitle"), QStringLiteral("Order #12"));
+    h.panel->setNextOrderNumber(std::nullopt);
+    EXPECT_EQ(text(h.panel, "cartSubtitle"), QString());
+}
+
 TEST(OrderCartPanelTest, EmptyCartShowsZeroTotalsAndStillOffersPlacing)
 {
     CartPanelHarness h;
-    EXPECT_EQ(text(h.panel, "cartSubtitle"), QStringLiteral("Order #0482"));
     EXPECT_EQ(text(h.panel, "cartSubtotalValue"), QStringLiteral("$0.00"));
     EXPECT_EQ(text(h.panel, "cartTaxLabel"), QStringLiteral("Tax (0%)"));
     EXPECT_EQ(text(h.panel, "cartTaxValue"), QStringLiteral("$0.00"));

@@ -206,6 +206,16 @@ TEST(InstalledPrinterSelectorTest, PrefersTheMarkedDefaultThenTheFirst)
     EXPECT_EQ(InstalledPrinterSelector::defaultPrinter({}), std::nullopt);
 }
 
+TEST(InstalledPrinterSelectorTest, ANamedPrinterIsFoundWithoutCaseOrNotAtAll)
+{
+    const InstalledPrinter office{QStringLiteral("Office"), true};
+    const InstalledPrinter counter{QStringLiteral("Counter"), false};
+    EXPECT_EQ(InstalledPrinterSelector::named({office, counter}, QStringLiteral("counter")), counter);
+    // Never the default (nor the first) in place of a printer that is not there.
+    EXPECT_EQ(InstalledPrinterSelector::named({office, counter}, QStringLiteral("Count")), std::nullopt);
+    EXPECT_EQ(InstalledPrinterSelector::named({}, QStringLiteral("Office")), std::nullopt);
+}
+
 TEST(OrderReceiptPrinterTest, JobNameCarriesTheOrderNumber)
 {
     EXPECT_EQ(OrderReceiptPrinter::receiptJobName(QStringLiteral("12")), QStringLiteral("Invoice 12"));

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,13 @@ QString pdfFolder()
 {
     const QString configured = qEnvironmentVariable("VANTRO_CUPS_PDF_DIR");
     return configured.isEmpty() ? QStringLiteral("/var/spool/cups-pdf/vantro") : configured;
+}
+
+// The queue's name: the tests print to it by name and leave the machine's default printer alone.
+QString queueName()
+{
+    const QString configured = qEnvironmentVariable("VANTRO_CUPS_QUEUE");
+    return configured.isEmpty() ? QStringLiteral("VantroReceipts") : configured;
 }
 
 QString pdfinfo(const QString &path)
@@ -53,12 +62,14 @@ QString waitForPdf(const QDir &folder, const QString &prefix, QString *info)
     return {};
 }
 
-TEST(ReceiptCupsTest, PrintsTheReceiptAsOnePdfPageOnTheDefaultPrinter)
+TEST(ReceiptCupsTest, PrintsTheReceiptAsOnePdfPageOnTheNamedQueue)
 {
     QtInstalledPrinterService service;
     const QList<InstalledPrinter> installed = service.installedPrinters();
-    ASSERT_FALSE(installed.isEmpty()) << "CUPS lists no printer: run scripts/cups_queue.sh (it starts cupsd and adds "
-                                         "the PDF queue) before this test";
+    ASSERT_TRUE(std::any_of(installed.cbegin(), installed.cend(),
+                            [](const InstalledPrinter &printer) { return printer.name == queueName(); }))
+        << "CUPS lists no queue " << queueName().toStdString()
+        << ": run scripts/cups_queue.sh (it starts cupsd and adds the PDF queue) before this test";
     const QDir folder(pdfFolder());
     ASSERT_TRUE(folder.exists()) << folder.path().toStdString()
                                  << " does not exist: run scripts/cups_queue.sh or set VANTRO_CUPS_PDF_DIR";
@@ -66,7 +77,7 @@ TEST(ReceiptCupsTest, PrintsTheReceiptAsOnePdfPageOnTheDefaultPrinter)
     ScopedPrintLanguage language(QStringLiteral("en"));
     OrderReceipt receipt = sampleReceipt(3);
     receipt.orderNumber = QString::number(QDateTime::currentMSecsSinceEpoch());
-    OrderReceiptPrinter printer(service);
+    OrderReceiptPrinter printer(service, {}, queueName());
     PrintingLogCapture log;
     ASSERT_TRUE(test::await(printer.printReceipt(Qt::LeftToRight, receipt))) << log.lines().join(u'\n').toStdString();
 
@@ -74,7 +85,7 @@ TEST(ReceiptCupsTest, PrintsTheReceiptAsOnePdfPageOnTheDefaultPrinter)
     QString info;
     const QString pdf = waitForPdf(folder, QString(u"Invoice_" + receipt.orderNumber), &info);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF of the receipt appeared in " << folder.path().toStdString()
-                                << "; is the default printer the queue of scripts/cups_queue.sh?";
+                                << "; is " << queueName().toStdString() << " the queue of scripts/cups_queue.sh?";
     QFile::remove(pdf);
 
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
@@ -86,6 +97,24 @@ TEST(ReceiptCupsTest, PrintsTheReceiptAsOnePdfPageOnTheDefaultPrinter)
     const double heightMm = image.height() * 62.0 / image.width() + 4;
     EXPECT_NEAR(size.captured(1).toDouble(), 72 * pointsPerMm, 1.0);
     EXPECT_NEAR(size.captured(2).toDouble(), heightMm * pointsPerMm, 1.0);
+}
+
+// A printer name that is not installed prints nothing anywhere, even though other printers are there.
+TEST(ReceiptCupsTest, AnUnknownPrinterNameIsAFailureWithALogLine)
+{
+    QtInstalledPrinterService service;
+    const QList<InstalledPrinter> installed = service.installedPrinters();
+    ASSERT_FALSE(installed.isEmpty()) << "run scripts/cups_queue.sh before this test";
+    QStringList names;
+    for (const InstalledPrinter &printer : installed)
+        names.append(printer.name);
+
+    const QString missing = QStringLiteral("NoSuchReceiptPrinter");
+    OrderReceiptPrinter printer(service, {}, missing);
+    PrintingLogCapture log;
+    EXPECT_FALSE(test::await(printer.printReceipt(Qt::LeftToRight, sampleReceipt(1))));
+    EXPECT_EQ(log.lines(), QStringList{QString(u"The receipt printer \"" + missing
+                                               + u"\" is not installed. Installed printers: " + names.join(u", "))});
 }
 
 // Runs the case below in a child process whose CUPS client points at a loopback port where nothing

@@ -57,6 +57,8 @@ OrderCartPanel::OrderCartPanel(MenuCubit &cubit, AuthSessionHolder &session, QWi
     m_subtitle->setObjectName(QStringLiteral("cartSubtitle"));
     m_subtitle->setFont(AppTheme::font(13));
     m_subtitle->setStyleSheet(AppTheme::labelStyleSheet(AppColors::textSecondary, 13));
+    // The header keeps its height while the number is not known yet.
+    m_subtitle->setMinimumHeight(m_subtitle->fontMetrics().height());
 
     m_clear->setObjectName(QStringLiteral("cartClearButton"));
     m_clear->setText(QStringLiteral("delete_outline"));
@@ -300,6 +302,14 @@ void OrderCartPanel::applyOutcome(const AddProductSearchOutcome &outcome)
     }
 }
 
+void OrderCartPanel::setNextOrderNumber(std::optional<int> number)
+{
+    if (m_nextOrderNumber == number)
+        return;
+    m_nextOrderNumber = number;
+    m_subtitle->setText(number ? S::orderOrderMeta(QString::number(*number)) : QString());
+}
+
 void OrderCartPanel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
@@ -310,7 +320,7 @@ void OrderCartPanel::changeEvent(QEvent *event)
 void OrderCartPanel::retranslate()
 {
     m_title->setText(S::orderCurrentOrder());
-    m_subtitle->setText(S::orderOrderMeta(orderLabel));
+    m_subtitle->setText(m_nextOrderNumber ? S::orderOrderMeta(QString::number(*m_nextOrderNumber)) : QString());
     m_clear->setToolTip(posShortcutTip(S::orderClearOrder(), QStringLiteral("Ctrl+Delete")));
     m_clear->setAccessibleName(S::orderClearOrder());
 

@@ -30,9 +30,6 @@ class OrderCartPanel : public QWidget
 {
     Q_OBJECT
 public:
-    // The order label of the header; it is not the daily order number.
-    static inline const QString orderLabel = QStringLiteral("0482");
-
     OrderCartPanel(MenuCubit &cubit, AuthSessionHolder &session, QWidget *parent = nullptr);
     ~OrderCartPanel() override;
 
@@ -40,6 +37,9 @@ public:
     // Cheap when the cart is unchanged; leaves the search field's text and focus alone.
     void setState(const MenuState &state);
     void setBusyForPlacing(bool busy);
+    // The daily number the next placed order will get, shown in the header; none while it is unknown.
+    void setNextOrderNumber(std::optional<int> number);
+    std::optional<int> nextOrderNumber() const { return m_nextOrderNumber; }
     // True while the state says an order is being placed: the cart is frozen. Every control that
     // edits it, parks it or places it is disabled, and the scanner field keeps what arrives meanwhile
     // and submits it once placing ends.
@@ -83,6 +83,7 @@ private:
     bool m_canOverridePrice = false;
     bool m_canDiscount = false;
     bool m_cartLocked = false;
+    std::optional<int> m_nextOrderNumber;
 
     QLabel *m_title;
     QLabel *m_subtitle;

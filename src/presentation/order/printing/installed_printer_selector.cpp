@@ -10,3 +10,13 @@ std::optional<InstalledPrinter> InstalledPrinterSelector::defaultPrinter(const Q
         return std::nullopt;
     return printers.first();
 }
+
+std::optional<InstalledPrinter> InstalledPrinterSelector::named(const QList<InstalledPrinter> &printers,
+                                                                const QString &name)
+{
+    for (const InstalledPrinter &printer : printers) {
+        if (printer.name.compare(name, Qt::CaseInsensitive) == 0)
+            return printer;
+    }
+    return std::nullopt;
+}

@@ -14,6 +14,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,9 @@ void logReceiptFailure(const QString &failure)
 
 } // namespace
 
-OrderReceiptPrinter::OrderReceiptPrinter(InstalledPrinterService &service, NetworkPrinterTimeouts timeouts)
-    : m_service(service), m_timeouts(timeouts)
+OrderReceiptPrinter::OrderReceiptPrinter(InstalledPrinterService &service, NetworkPrinterTimeouts timeouts,
+                                         QString receiptPrinter)
+    : m_service(service), m_timeouts(timeouts), m_receiptPrinter(std::move(receiptPrinter).trimmed())
 {
 }
 
@@ -47,13 +49,19 @@ QCoro::Task<bool> OrderReceiptPrinter::printReceipt(Qt::LayoutDirection directio
             co_return false;
         }
         const QList<InstalledPrinter> printers = m_service.installedPrinters();
-        const std::optional<InstalledPrinter> printer = InstalledPrinterSelector::defaultPrinter(printers);
+        const bool byName = !m_receiptPrinter.isEmpty();
+        const std::optional<InstalledPrinter> printer = byName
+            ? InstalledPrinterSelector::named(printers, m_receiptPrinter)
+            : InstalledPrinterSelector::defaultPrinter(printers);
         if (!printer) {
             QStringList names;
             for (const InstalledPrinter &installed : printers)
                 names.append(installed.name);
-            qCWarning(lcPrinting).noquote() << QString(u"No default Windows printer is installed."
-                                                       u" Installed printers: " + names.join(u", "));
+            // A receipt never lands on another printer than the one asked for: it may stand elsewhere.
+            const QString missing = byName
+                ? QString(u"The receipt printer \"" + m_receiptPrinter + u"\" is not installed.")
+                : QStringLiteral("No default Windows printer is installed.");
+            qCWarning(lcPrinting).noquote() << QString(missing + u" Installed printers: " + names.join(u", "));
             co_return false;
         }
         const bool accepted = m_service.printPage(*printer, jobName, ReceiptPdfPage(image));

@@ -33,7 +33,7 @@ struct PlacedOrderPrintJob
     QPointer<QObject> screen;
 };
 
-// Prints a placed order: the receipt on the default installed printer, then one ticket per kitchen
+// Prints a placed order: the receipt on the installed receipt printer, then one ticket per kitchen
 // printer whose categories occur in the cart, each tried even after an earlier one failed.
 class PlacedOrderPrinter
 {
