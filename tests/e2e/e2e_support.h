@@ -26,7 +26,9 @@ QString xdotool(const QStringList &arguments);
 class DemoServer
 {
 public:
-    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {});
+    // A large catalog takes a while to seed on the first start: `startTimeout` allows for that.
+    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {},
+                        std::chrono::milliseconds startTimeout = std::chrono::seconds(15));
     ~DemoServer();
     DemoServer(const DemoServer &) = delete;
     DemoServer &operator=(const DemoServer &) = delete;
@@ -57,6 +59,7 @@ public:
     Client &operator=(const Client &) = delete;
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // Everything it printed so far.
     QString output();
     // Routes opened so far, in order.
