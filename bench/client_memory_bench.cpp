@@ -78,7 +78,9 @@ int main(int argc, char **argv)
     const auto before = memoryOf(client.processId());
     std::printf("client window up; VmRSS %.1f MB\n", before.first);
     clock.restart();
-    if (!e2e::signInNewTerminal(client, *window, QStringLiteral("Memory till"))) {
+    // Under a profiler the home screen may take longer than sign-in allows: the menu wait below decides.
+    if (!e2e::signInNewTerminal(client, *window, QStringLiteral("Memory till"))
+        && !client.waitForRoute(QStringLiteral("/home"), 300s)) {
         std::fprintf(stderr, "sign-in failed\n%s\n", qPrintable(client.output()));
         return 1;
     }
