@@ -1,3 +1,5 @@
+#include "catalog_generator.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -5,6 +7,7 @@
 // Benchmarks that await coroutines or use Qt objects need an application object.
 int main(int argc, char **argv)
 {
+    takeProductCountArgument(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

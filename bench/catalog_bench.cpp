@@ -1,4 +1,5 @@
-// The 20,000-product catalog of the generator, sent as one sync answer:
+// The generator's catalog (20,000 products; --products N or VANTRO_BENCH_PRODUCTS for another size),
+// sent as one sync answer:
 //  - CatalogSync: reading the answer text and applying it, next to the same rows inserted by a plain
 //    prepared-statement loop of the sqlite3 C API in one transaction (goal: ratio <= 1.5);
 //  - CatalogLoad: reading the stored catalog and turning it into entities, next to stepping every
@@ -227,7 +228,7 @@ const Sample &sample(bool withFloorRows)
     static Sample value;
     static bool rowsBuilt = false;
     if (value.answer.isEmpty() || (withFloorRows && !rowsBuilt)) {
-        MenuCatalogEntity catalog = generateCatalog();
+        MenuCatalogEntity catalog = generateCatalog(benchRecipe());
         value.productCount = catalog.products.size();
         if (value.answer.isEmpty())
             value.answer = generateSyncAnswer(catalog);
@@ -374,7 +375,7 @@ const QString &filledFolder()
         SqliteSettingsLocalDataSource settings(database);
         SqliteMenuLocalDataSource store(database, settings, QString());
         // Its own answer text, gone once written: the load figures must not count it.
-        awaitTask(store.applySync(decodeSyncAnswer(generateSyncAnswer(generateCatalog()))));
+        awaitTask(store.applySync(decodeSyncAnswer(generateSyncAnswer(generateCatalog(benchRecipe())))));
         filled = true;
     }
     static const QString path = dir.path();

@@ -355,3 +355,33 @@ QByteArray generateSyncAnswer(const MenuCatalogEntity &catalog, const QString &c
     out += "]}}}";
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
+
+void takeProductCountArgument(int &argc, char **argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        QByteArray value;
+        if (arg == "--products" && i + 1 < argc)
+            value = argv[++i];
+        else if (arg.startsWith("--products="))
+            value = arg.mid(11);
+        else {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        qputenv("VANTRO_BENCH_PRODUCTS", value);
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+}
+
+CatalogRecipe benchRecipe()
+{
+    CatalogRecipe recipe;
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("VANTRO_BENCH_PRODUCTS", &ok);
+    if (ok && count > 0)
+        recipe.productCount = count;
+    return recipe;
+}

@@ -45,6 +45,12 @@ struct CatalogRecipe
 
 MenuCatalogEntity generateCatalog(const CatalogRecipe &recipe = {});
 
+// The benchmarks' catalog size: `--products N` (or `--products=N`) on the command line, else the
+// VANTRO_BENCH_PRODUCTS environment variable, else 20,000. takeProductCountArgument removes the
+// option from argv (so other argument parsers never see it) and keeps it for benchRecipe.
+void takeProductCountArgument(int &argc, char **argv);
+CatalogRecipe benchRecipe();
+
 // The barcode the recipe gives variant `variantNumber` (1..3) of product `productId`.
 QString generatedBarcode(int productId, int variantNumber);
 

@@ -1,9 +1,9 @@
-// The menu panel with the generated 20,000-product catalog in an offscreen window. Each step (a key typed
+// The menu panel with the generated catalog (20,000 products unless --products N) in an offscreen window. Each step (a key typed
 // into the menu search, a wheel turn or a jump of the grid, a channel or category change) is timed from
 // the input until the grid has painted the result, which is how long the interface thread is held.
 // Goal: no step above 50 ms; a search keystroke within one frame (16.7 ms).
 //
-//   menu_panel_bench [--images]
+//   menu_panel_bench [--images] [--products N]
 //
 // --images gives every product a picture address served from 127.0.0.1, so the run includes
 // downloading, decoding and scaling pictures while scrolling.
@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -228,6 +229,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    takeProductCountArgument(argc, argv);
     QApplication app(argc, argv);
     AppLanguage::setSystemLanguageSource([] { return QStringLiteral("en"); });
     AppTheme::apply(app);
@@ -235,7 +237,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    MenuCatalogEntity catalog = generateCatalog();
+    MenuCatalogEntity catalog = generateCatalog(benchRecipe());
     std::unique_ptr<PictureServer> pictures;
     if (withImages) {
         pictures = std::make_unique<PictureServer>();
@@ -253,11 +255,23 @@ int main(int argc, char **argv)
                          ChannelEntity{2, QStringLiteral("Delivery"), QStringLiteral("delivery"), true}});
     MenuCubit cubit(held, orders, menu, MenuCubitContext{&session, nullptr, nullptr});
     {
+        // Each pass of the event loop is one stretch the interface thread is held.
+        double longestPass = 0;
+        const auto pass = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QCoreApplication::processEvents();
+            longestPass = std::max(longestPass, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        };
         auto task = cubit.loadMenuCatalog();
         while (cubit.state().status != RequestStatus::success)
-            QCoreApplication::processEvents();
+            pass();
+        const qint64 loaded = clock.restart();
+        while (!cubit.state().hasSearchIndex())
+            pass();
+        std::printf("controller loaded in %lld ms; search index ready %lld ms later; longest event-loop pass %.2f ms\n",
+                    static_cast<long long>(loaded), static_cast<long long>(clock.restart()), longestPass);
     }
-    std::printf("controller loaded in %lld ms\n", static_cast<long long>(clock.restart()));
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -290,10 +304,11 @@ int main(int argc, char **argv)
     Figures all;
     QLineEdit *search = panel->searchField();
     // Type three product names key by key, then delete them again (the last deletions bring back all
-    // 20,000 products).
+    // the products).
     Figures typing;
     Figures deleting;
-    for (int id : {777, 12345, 19999}) {
+    const int count = static_cast<int>(catalog.products.size());
+    for (int id : {std::min(777, count), std::max(1, static_cast<int>(count * 12345LL / 20000)), std::max(1, count - 1)}) {
         const QString name = catalog.products.at(id - 1).nameEn.toLower();
         for (QChar key : name) {
             typing.add(timed([&] { typeKey(search, key); }));
@@ -321,7 +336,7 @@ int main(int argc, char **argv)
     Figures switches;
     for (int i = 0; i < 10; ++i)
         switches.add(timed([&] { cubit.selectChannel(i % 2 == 0 ? 2 : 1); }));
-    report("channel switch (20,000 products)", switches);
+    report("channel switch (all products)", switches);
 
     Figures categories;
     const QList<MenuCategoryEntity> top = cubit.state().visibleCategories();
@@ -347,7 +362,7 @@ int main(int argc, char **argv)
         Figures paint;
         for (int i = 0; i < 10; ++i)
             paint.add(timed([&] { grid->viewport()->repaint(); }));
-        report("  part: filteredProducts (20,000)", filter);
+        report("  part: filteredProducts (all)", filter);
         report("  part: paint the whole grid", paint);
         report("  part: model reset + layout + paint", reset);
     }
@@ -377,6 +392,14 @@ int main(int argc, char **argv)
         return static_cast<long long>(std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; }));
     };
     std::printf("longest step: wall %.2f ms, cpu %.2f ms (goal: none above 50 ms)\n", all.max(), all.cpuMax());
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:") || line.startsWith("VmHWM:"))
+                std::printf("%s ", line.simplified().constData());
+        }
+        std::printf("(catalog, controller, index and panel, no store)\n");
+    }
     std::printf("steps over 16.7 ms: wall %lld, cpu %lld of %zu; over 50 ms: wall %lld, cpu %lld\n", over(all.ms, 16.7),
                 over(all.cpu, 16.7), all.ms.size(), over(all.ms, 50), over(all.cpu, 50));
     return 0;

@@ -13,7 +13,7 @@ moonshot=0
 [ "${1:-}" = "--moonshot" ] && moonshot=1
 
 scripts/setup.sh
-targets=(catalog_bench domain_bench menu_panel_bench printing_bench call_center_bench reports_bench client_bench
+targets=(catalog_bench domain_bench menu_panel_bench printing_bench call_center_bench reports_bench client_memory_bench
   vantro vantro_demo_server)
 BUILD_TARGETS="${targets[*]}" scripts/build.sh build/bench -DVANTRO_BUILD_BENCH=ON -DVANTRO_BUILD_SERVER=ON \
   -DVANTRO_FONT_DIR="$PWD/.deps/fonts"
@@ -48,8 +48,13 @@ gb ticket printing_bench 'BM_TicketToRaster' --benchmark_repetitions=10
 plain menu_panel menu_panel_bench
 plain call_center call_center_bench
 # The real client on a virtual screen of the common till size.
-echo "== client_bench"
-xvfb-run -a -s "-screen 0 1366x768x24" env -u QT_QPA_PLATFORM "$bin/client_bench" --runs 3 | tee "$out/client.txt"
+client() { # <file> [args...]: the real client on a virtual screen of the common till size
+  local file=$1
+  shift
+  echo "== client_memory_bench $*"
+  xvfb-run -a -s "-screen 0 1366x768x24" env -u QT_QPA_PLATFORM "$bin/client_memory_bench" "$@" | tee "$out/$file.txt"
+}
+client client
 
 if [ "$moonshot" = 1 ]; then
   export VANTRO_BENCH_PRODUCTS=100000
@@ -58,6 +63,7 @@ if [ "$moonshot" = 1 ]; then
   gb load_peak_100k catalog_bench 'BM_CatalogLoadPeakMemory'
   gb sync_peak_100k catalog_bench 'BM_CatalogSyncPeakMemory'
   plain menu_panel_100k menu_panel_bench
+  client client_100k --products 100000
   unset VANTRO_BENCH_PRODUCTS
 fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/load.txt"

@@ -79,9 +79,9 @@ add("longest menu-panel step", f"{float(longest.group(1)):.1f} ms" if longest el
     bool(longest) and float(longest.group(1)) <= 50)
 
 index = first_run("index")
-index_stall = re.search(r"longest interface-thread stall while the catalog loads: (\S+) ms", text("menu_panel"))
+index_stall = re.search(r"search index ready \S+ ms later; longest event-loop pass (\S+) ms", text("menu_panel"))
 if index_stall:
-    add("search index build / longest UI stall while it builds",
+    add("search index build / longest event-loop pass while it builds",
         f"{index['real_time']:.0f} ms / {float(index_stall.group(1)):.0f} ms" if index else f"? / {index_stall.group(1)} ms",
         "off the UI thread (stall <= 50 ms)", float(index_stall.group(1)) <= 50)
 else:
@@ -111,6 +111,9 @@ if (out / "sync_100k.json").exists():
         bool(key) and float(key.group(2)) <= 10)
     add("longest menu-panel step, 100,000 products", f"{float(longest.group(1)):.1f} ms" if longest else None,
         "<= 50 ms", bool(longest) and float(longest.group(1)) <= 50)
+    big = re.search(r"figures register_to_home_ms=(\S+) rss_MB=(\S+) hwm_MB=(\S+)", text("client_100k"))
+    add("client resident memory after signing in, 100,000 products", f"{float(big.group(2)):.0f} MB" if big else None,
+        "<= 600 MB", bool(big) and float(big.group(2)) <= 600)
 
 print()
 print(text("load").strip())

@@ -36,7 +36,7 @@ QString xdotool(const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-DemoServer::DemoServer(const QString &dataDir, QStringList extraArguments)
+DemoServer::DemoServer(const QString &dataDir, QStringList extraArguments, std::chrono::milliseconds startTimeout)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(VANTRO_DEMO_SERVER_PATH),
@@ -53,7 +53,7 @@ DemoServer::DemoServer(const QString &dataDir, QStringList extraArguments)
                 m_port = match.captured(1).toInt();
             return m_port > 0 || m_process.state() == QProcess::NotRunning;
         },
-        std::chrono::seconds(15));
+        startTimeout);
 }
 
 DemoServer::~DemoServer()
@@ -96,7 +96,8 @@ Client::Client(const QString &backendOrigin, const QString &dataDir, const QStri
         environment.insert(it.key(), it.value());
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(VANTRO_CLIENT_PATH), {});
+    // VANTRO_E2E_CLIENT runs another build of the client, or a wrapper that starts it (a profiler).
+    m_process.start(qEnvironmentVariable("VANTRO_E2E_CLIENT", QStringLiteral(VANTRO_CLIENT_PATH)), {});
     m_process.waitForStarted(10000);
 }
 

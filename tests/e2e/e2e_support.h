@@ -26,7 +26,9 @@ QString xdotool(const QStringList &arguments);
 class DemoServer
 {
 public:
-    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {});
+    // A large catalog takes a while to seed on the first start: `startTimeout` allows for that.
+    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {},
+                        std::chrono::milliseconds startTimeout = std::chrono::seconds(15));
     ~DemoServer();
     DemoServer(const DemoServer &) = delete;
     DemoServer &operator=(const DemoServer &) = delete;

@@ -50,7 +50,7 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, QS
                                   QStringLiteral("port"), QStringLiteral("8080"));
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the server's SQLite file."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption catalog(QStringLiteral("catalog"), QStringLiteral("Menu to serve: demo or large."),
+    const QCommandLineOption catalog(QStringLiteral("catalog"), QStringLiteral("Menu to serve: demo, large (20,000 products) or large:N (N products)."),
                                      QStringLiteral("kind"), QStringLiteral("demo"));
     const QCommandLineOption taxMode(QStringLiteral("tax-mode"), QStringLiteral("Catalog prices: exclusive or inclusive."),
                                      QStringLiteral("mode"), QStringLiteral("exclusive"));
@@ -120,8 +120,14 @@ std::optional<ServerOptions> parseServerOptions(const QStringList &arguments, QS
         ? parser.value(dataDir)
         : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("vantro-demo-server"));
     options.catalog = parser.value(catalog);
-    if (options.catalog != QLatin1String("demo") && options.catalog != QLatin1String("large")) {
-        return fail(QStringLiteral("--catalog: expected demo or large"));
+    if (options.catalog.startsWith(QLatin1String("large:"))) {
+        bool countOk = false;
+        const int count = options.catalog.mid(6).toInt(&countOk);
+        if (!countOk || count < 1 || count > 200000) {
+            return fail(QStringLiteral("--catalog: expected large:N with N from 1 to 200000"));
+        }
+    } else if (options.catalog != QLatin1String("demo") && options.catalog != QLatin1String("large")) {
+        return fail(QStringLiteral("--catalog: expected demo, large or large:N"));
     }
     options.taxPricingMode = parser.value(taxMode);
     if (options.taxPricingMode != QLatin1String("exclusive") && options.taxPricingMode != QLatin1String("inclusive")) {

@@ -23,7 +23,7 @@ struct ServerOptions {
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 8080;
     QString dataDir;
-    QString catalog = QStringLiteral("demo");  // demo | large
+    QString catalog = QStringLiteral("demo");  // demo | large | large:N
     QString taxPricingMode = QStringLiteral("exclusive");
 
     QString updateMode = QStringLiteral("none");  // none | optional | required

@@ -68,7 +68,9 @@ void CatalogService::ensureSeeded(const QString &kind)
     if (m_database.setting(kCatalogKindKey) == kind) {
         return;
     }
-    const SeedCatalog catalog = kind == QLatin1String("large") ? largeMenu() : demoMenu();
+    const SeedCatalog catalog = kind == QLatin1String("large") ? largeMenu()
+        : kind.startsWith(QLatin1String("large:"))           ? largeMenu(kind.mid(6).toInt())
+                                                             : demoMenu();
     SQLite::Database &db = m_database.db();
     SQLite::Transaction transaction(db);
     const std::int64_t time = m_clock.next();

@@ -16,3 +16,17 @@ MenuCatalogEntity MenuCatalogModel::toEntity() const
     entity.miscItemProductId = miscItemProductId;
     return entity;
 }
+
+MenuCatalogEntity MenuCatalogModel::takeEntity(MenuCatalogModel &&model)
+{
+    MenuCatalogModel owned = std::move(model);
+    QList<MenuProductModel> products = std::move(owned.products);
+    owned.products = {};
+    MenuCatalogEntity entity = owned.toEntity();
+    entity.products.reserve(products.size());
+    for (MenuProductModel &product : products) {
+        entity.products.append(product.toEntity());
+        product = {};
+    }
+    return entity;
+}

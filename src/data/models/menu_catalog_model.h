@@ -29,6 +29,9 @@ struct MenuCatalogModel
     QString tableLabel{};
 
     MenuCatalogEntity toEntity() const;
+    // The same, giving back each product's rows as soon as it is converted, so that the model and
+    // the entities are not both whole in memory at once.
+    static MenuCatalogEntity takeEntity(MenuCatalogModel &&model);
 
     friend bool operator==(const MenuCatalogModel &, const MenuCatalogModel &) = default;
 };

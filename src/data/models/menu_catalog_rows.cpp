@@ -286,11 +286,19 @@ MenuCatalogModel MenuCatalogRows::read(sqlite3 *db, const QString &avatarUrl)
     // Variants go to their products, each list then in sort order.
     std::vector<Positions> variantPositions(static_cast<std::size_t>(catalog.products.size()));
     RunAppender<ProductVariantModel> productVariants;
+    MenuProductModel *lastProduct = nullptr;
+    QList<ProductToppingModel> lastToppings;
     for (VariantRow &row : variants) {
         MenuProductModel *product = productById.find(row.productId);
         if (!product)
             continue;
         row.toppingPositions.sort(row.variant.toppings);
+        // Sizes of one product mostly offer the same toppings: they share one list.
+        if (product == lastProduct && row.variant.toppings == lastToppings)
+            row.variant.toppings = lastToppings;
+        else
+            lastToppings = row.variant.toppings;
+        lastProduct = product;
         variantPositions[static_cast<std::size_t>(product - products)].add(row.position);
         productVariants.add(&product->variants, std::move(row.variant));
     }

@@ -30,8 +30,17 @@ MenuProductEntity MenuProductModel::toEntity() const
         entity.variants.append(made);
     } else {
         entity.variants.reserve(variants.size());
-        for (const ProductVariantModel &variant : variants)
-            entity.variants.append(variant.toEntity());
+        for (const ProductVariantModel &variant : variants) {
+            ProductVariantEntity converted = variant.toEntity();
+            // Sizes of one product mostly offer the same toppings: one list serves them all.
+            for (const ProductVariantEntity &earlier : std::as_const(entity.variants)) {
+                if (earlier.toppings == converted.toppings) {
+                    converted.toppings = earlier.toppings;
+                    break;
+                }
+            }
+            entity.variants.append(std::move(converted));
+        }
     }
 
     const qsizetype defaultIndex = entity.defaultVariantIndex();

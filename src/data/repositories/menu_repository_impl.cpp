@@ -2,6 +2,7 @@
 
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
+#include "core/utils/heap_release.h"
 #include "data/core/dto/sync_background.h"
 
 QCoro::Task<bool> MenuRepositoryImpl::hasCachedCatalog()
@@ -32,6 +33,12 @@ QCoro::Task<> MenuRepositoryImpl::syncCatalog(bool forceFullSync)
         cursor = co_await m_local->getLastSyncAt();
     QCoro::Task<> syncing = m_remote->syncCatalog(cursor);
     co_await std::move(syncing);
+    // A full answer leaves tens of megabytes freed but still held by the allocator.
+    QCoro::Task<int> releasing = SyncBackground::run([] {
+        releaseFreedHeap();
+        return 0;
+    });
+    co_await std::move(releasing);
 }
 
 QCoro::Task<MenuCatalogEntity> MenuRepositoryImpl::loadCatalog()
@@ -48,8 +55,9 @@ QCoro::Task<MenuCatalogEntity> MenuRepositoryImpl::loadCatalog()
     MenuCatalogModel model = co_await m_local->getCatalog();
     // 20,000 products take a while to turn into entities, and as long to free: not on the UI thread.
     auto convert = [model = std::move(model)]() mutable {
-        const MenuCatalogModel owned = std::move(model);
-        return owned.toEntity();
+        MenuCatalogEntity entity = MenuCatalogModel::takeEntity(std::move(model));
+        releaseFreedHeap();
+        return entity;
     };
     QCoro::Task<MenuCatalogEntity> converting = SyncBackground::run(std::move(convert));
     co_return co_await std::move(converting);

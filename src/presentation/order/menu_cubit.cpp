@@ -7,6 +7,8 @@
 #include "core/network/remote_api_exception.h"
 #include "core/no_internet/no_internet_controller.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
+#include "data/core/dto/sync_background.h"
+#include "domain/catalog/product_search_index.h"
 #include "domain/repositories/held_orders_repository.h"
 #include "domain/repositories/menu_repository.h"
 #include "domain/repositories/orders_repository.h"
@@ -28,7 +30,35 @@ MenuCubit::~MenuCubit() = default;
 void MenuCubit::setState(MenuState state)
 {
     m_state = std::move(state);
+    buildSearchIndexInBackground();
     emit stateChanged(m_state);
+}
+
+void MenuCubit::buildSearchIndexInBackground()
+{
+    const std::shared_ptr<MenuSearchIndexSlot> slot = m_state.searchIndexToBuild();
+    if (!slot)
+        return;
+    slot->building = true;
+    // A large catalog takes a few hundred milliseconds to index; searches scan the products until then.
+    [](std::weak_ptr<MenuSearchIndexSlot> target, QList<MenuProductEntity> products) -> QCoro::Task<void> {
+        std::shared_ptr<const ProductSearchIndex> index;
+        try {
+            auto building = [products = std::move(products)]() mutable {
+                const QList<MenuProductEntity> owned = std::move(products);
+                return std::make_shared<const ProductSearchIndex>(owned);
+            };
+            QCoro::Task<std::shared_ptr<const ProductSearchIndex>> running = SyncBackground::run(std::move(building));
+            index = co_await std::move(running);
+        } catch (...) {
+            logFailure(lcOrders, "Building the search index", std::current_exception());
+        }
+        // The list may have been replaced meanwhile: then nothing holds the slot any more.
+        if (const std::shared_ptr<MenuSearchIndexSlot> still = target.lock()) {
+            still->index = std::move(index);
+            still->building = false;
+        }
+    }(slot, slot->products);
 }
 
 bool MenuCubit::isConnected() const
@@ -123,11 +153,11 @@ QCoro::Task<SaveFavoritesResult> MenuCubit::saveFavorites(QList<int> productIds)
         co_return SaveFavoritesResult::success;
 
     const QSet<int> favorites(productIds.cbegin(), productIds.cend());
-    QList<MenuProductEntity> products = catalog.products;
-    for (MenuProductEntity &product : products)
+    // Marked in the catalog's own list, so that the state keeps one copy of the products.
+    for (MenuProductEntity &product : catalog.products)
         product.isFavorite = favorites.contains(product.id);
     // Edits made while the store answered are kept: the cart is read again here.
-    const QList<CartLineEntity> cart = cartWithUpdatedProducts(m_state.cart, products);
-    setState(m_state.copyWith({.catalog = catalog, .products = products, .cart = cart}));
+    const QList<CartLineEntity> cart = cartWithUpdatedProducts(m_state.cart, catalog.products);
+    setState(m_state.copyWith({.catalog = catalog, .products = catalog.products, .cart = cart}));
     co_return SaveFavoritesResult::success;
 }

@@ -113,6 +113,8 @@ signals:
 
 private:
     void setState(MenuState state);
+    // Starts building the search index of the state's products on a worker thread, once per list.
+    void buildSearchIndexInBackground();
     bool isConnected() const;
 
     std::optional<int> defaultChannelId() const;

@@ -20,6 +20,15 @@
 
 class ProductSearchIndex;
 
+// The search index of one product list, shared by every state copy holding that list. It is built
+// on a worker thread; until it is there, searches scan the products themselves (same answers).
+struct MenuSearchIndexSlot
+{
+    QList<MenuProductEntity> products;
+    std::shared_ptr<const ProductSearchIndex> index{};
+    bool building = false;
+};
+
 // The fields a MenuState copy replaces; a field left out keeps its value. An optional field is
 // emptied only through its clear flag, which wins over a value passed with it.
 struct MenuStatePatch
@@ -83,12 +92,19 @@ public:
     std::optional<MenuProductEntity> miscItemProduct() const;
     bool queryTargetsMiscItem(const QString &text) const;
 
+    // Whether searches of the current products are answered from the built index.
+    bool hasSearchIndex() const;
+    // The slot of the current products whose index is still to be built, else null. Whoever starts
+    // the build sets `building` and fills `index` on this thread.
+    std::shared_ptr<MenuSearchIndexSlot> searchIndexToBuild() const;
+    // Builds the index here and now (tests and tools without a worker).
+    void buildSearchIndex() const;
+
 private:
     std::optional<QSet<int>> productScopeCategoryIds() const;
-    std::shared_ptr<const ProductSearchIndex> searchIndex() const;
-    bool isMiscAt(const ProductSearchIndex &index, qsizetype position) const;
-    bool isAvailableAt(const ProductSearchIndex &index, qsizetype position) const;
+    // The built index of the current products, or null.
+    const ProductSearchIndex *searchIndex() const;
 
-    // Built by copyWith whenever `products` is replaced; ignored when it no longer matches them.
-    std::shared_ptr<const ProductSearchIndex> m_searchIndex;
+    // Made by copyWith whenever `products` is replaced; ignored when it no longer matches them.
+    std::shared_ptr<MenuSearchIndexSlot> m_searchSlot;
 };

@@ -1,5 +1,7 @@
 #include "presentation/order/menu_cubit_fixture.h"
 
+#include "catalog_generator.h"
+
 #include <gtest/gtest.h>
 
 using test::MenuCubitFixture;
@@ -274,4 +276,42 @@ TEST(MenuCubitFavorites, SavingKeepsTheCartAndToppingsNoLongerOffered)
                                                            500, R"({"success":false,"message":"down"})"));
     EXPECT_EQ(test::await(f.cubit.saveFavorites({tea})), SaveFavoritesResult::failure);
     EXPECT_TRUE(f.product(cola).isFavorite);
+}
+
+TEST(MenuCubitLoad, SearchIndexIsBuiltOffTheUiThreadAndSearchesAnswerTheSameMeanwhile)
+{
+    MenuCubitFixture f;
+    // Large enough that the index cannot be ready by the time the loaded state is announced.
+    const MenuCatalogEntity generated = generateCatalog({.productCount = 5000});
+    f.env.backend.on("POST", "/api/v1/sync/catalog", test::HttpFixtureServer::Response::json(200, generateSyncAnswer(generated)));
+    test::await(f.menu.syncCatalog());
+
+    const auto idsFor = [](const MenuState &state, const QString &query) {
+        QList<int> ids;
+        for (const MenuProductEntity &product : state.copyWith({.menuQuery = query}).filteredProducts())
+            ids.append(product.id);
+        return ids;
+    };
+    const QStringList queries{QStringLiteral("spicy"), QStringLiteral("4999"), QStringLiteral("sku-000777"),
+                              QStringLiteral("no such thing")};
+    std::optional<bool> indexedWhenLoaded;
+    QList<QList<int>> scanned;
+    QObject::connect(&f.cubit, &MenuCubit::stateChanged, &f.cubit, [&](const MenuState &state) {
+        if (state.status != RequestStatus::success || indexedWhenLoaded)
+            return;
+        indexedWhenLoaded = state.hasSearchIndex();
+        for (const QString &query : queries)
+            scanned.append(idsFor(state, query));
+        // Browsing a category works as well.
+        EXPECT_FALSE(state.copyWith({.categoryPath = QList<int>{1}}).filteredProducts().isEmpty());
+    });
+    test::await(f.cubit.loadMenuCatalog());
+    ASSERT_EQ(indexedWhenLoaded, false);
+    ASSERT_TRUE(test::waitUntil([&] { return f.cubit.state().hasSearchIndex(); }, std::chrono::seconds(30)));
+
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        EXPECT_EQ(idsFor(f.cubit.state(), queries.at(i)), scanned.at(i)) << queries.at(i).toStdString();
+    EXPECT_FALSE(scanned.at(0).isEmpty());
+    EXPECT_EQ(scanned.at(2), QList<int>{777});
+    EXPECT_TRUE(scanned.at(3).isEmpty());
 }

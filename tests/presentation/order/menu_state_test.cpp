@@ -68,11 +68,20 @@ MenuCatalogEntity sampleCatalog()
     return catalog;
 }
 
+// Whether the states of the running test search through a built index or scan their products.
+bool withBuiltIndex = false;
+
 MenuState loaded(std::optional<int> channel = 1, const MenuCatalogEntity &catalog = sampleCatalog())
 {
     MenuState state = MenuState().copyWith({.status = RequestStatus::success, .catalog = catalog, .products = catalog.products});
     if (channel)
         state = state.copyWith({.selectedChannelId = *channel});
+    if (withBuiltIndex) {
+        state.buildSearchIndex();
+        EXPECT_TRUE(state.hasSearchIndex());
+    } else {
+        EXPECT_FALSE(state.hasSearchIndex());
+    }
     return state;
 }
 
@@ -92,14 +101,21 @@ QList<int> idsOf(const QList<MenuCategoryEntity> &categories)
     return ids;
 }
 
-class MenuStateTest : public testing::Test
+// Every answer is the same before the search index is built (a scan of the products) and after.
+class MenuStateTest : public testing::TestWithParam<bool>
 {
 protected:
+    void SetUp() override { withBuiltIndex = GetParam(); }
+    void TearDown() override { withBuiltIndex = false; }
+
     ScopedLanguage language{QStringLiteral("en")};
 };
 } // namespace
 
-TEST_F(MenuStateTest, InitialValues)
+INSTANTIATE_TEST_SUITE_P(Search, MenuStateTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Indexed" : "Scanning"; });
+
+TEST_P(MenuStateTest, InitialValues)
 {
     const MenuState state;
     EXPECT_EQ(state.status, RequestStatus::init);
@@ -111,7 +127,7 @@ TEST_F(MenuStateTest, InitialValues)
     EXPECT_TRUE(state.visibleCategories().isEmpty());
 }
 
-TEST_F(MenuStateTest, CopyWithKeepsLeftOutFieldsAndClearFlagsWin)
+TEST_P(MenuStateTest, CopyWithKeepsLeftOutFieldsAndClearFlagsWin)
 {
     const MenuState start = MenuState().copyWith({.categoryPath = QList<int>{1, 2},
                                                   .selectedCategoryId = 3,
@@ -143,7 +159,7 @@ TEST_F(MenuStateTest, CopyWithKeepsLeftOutFieldsAndClearFlagsWin)
     EXPECT_EQ(allCleared.categoryPath, (QList<int>{1, 2}));
 }
 
-TEST_F(MenuStateTest, CategoryPathValues)
+TEST_P(MenuStateTest, CategoryPathValues)
 {
     MenuState state = loaded();
     EXPECT_EQ(state.currentParentId(), std::nullopt);
@@ -156,7 +172,7 @@ TEST_F(MenuStateTest, CategoryPathValues)
     EXPECT_EQ(idsOf(state.visibleCategories()), (QList<int>{3, 4}));
 }
 
-TEST_F(MenuStateTest, MenuGrid)
+TEST_P(MenuStateTest, MenuGrid)
 {
     const MenuState start = loaded();
     struct Case
@@ -183,7 +199,7 @@ TEST_F(MenuStateTest, MenuGrid)
         EXPECT_EQ(idsOf(c.state.filteredProducts()), c.expected) << c.what;
 }
 
-TEST_F(MenuStateTest, SuggestionsRankBarcodeThenExactNameThenPrefixThenName)
+TEST_P(MenuStateTest, SuggestionsRankBarcodeThenExactNameThenPrefixThenName)
 {
     const MenuState state = loaded();
     EXPECT_EQ(idsOf(state.cartSearchSuggestions(QStringLiteral(" Burger "))), (QList<int>{17, 16, 10, 11}));
@@ -195,7 +211,7 @@ TEST_F(MenuStateTest, SuggestionsRankBarcodeThenExactNameThenPrefixThenName)
     EXPECT_TRUE(loaded(std::nullopt).cartSearchSuggestions(QStringLiteral("burger")).isEmpty());
 }
 
-TEST_F(MenuStateTest, ResolvingATypedOrScannedText)
+TEST_P(MenuStateTest, ResolvingATypedOrScannedText)
 {
     struct Case
     {
@@ -229,7 +245,7 @@ TEST_F(MenuStateTest, ResolvingATypedOrScannedText)
     }
 }
 
-TEST_F(MenuStateTest, MiscellaneousProduct)
+TEST_P(MenuStateTest, MiscellaneousProduct)
 {
     MenuCatalogEntity catalog = sampleCatalog();
     MenuState state = loaded(1, catalog);
@@ -273,7 +289,7 @@ TEST_F(MenuStateTest, MiscellaneousProduct)
         EXPECT_EQ(state.queryTargetsMiscItem(c.text), c.expected) << c.text.toStdString();
 }
 
-TEST_F(MenuStateTest, ProductsChangedInPlaceAreNeverAnsweredFromStaleSearchTexts)
+TEST_P(MenuStateTest, ProductsChangedInPlaceAreNeverAnsweredFromStaleSearchTexts)
 {
     MenuState state = loaded();
     ASSERT_EQ(idsOf(state.cartSearchSuggestions(QStringLiteral("cola"))), QList<int>{12});
