@@ -62,8 +62,9 @@ qsizetype differingPixels(const QImage &a, const QImage &b)
 class Gallery
 {
 public:
-    Gallery(QString outDir, QSize size, QString language)
-        : m_outDir(std::move(outDir)), m_size(size), m_language(std::move(language)),
+    // `only`: the steps to walk (after the sign-in); empty walks them all.
+    Gallery(QString outDir, QSize size, QString language, QStringList only)
+        : m_only(std::move(only)), m_outDir(std::move(outDir)), m_size(size), m_language(std::move(language)),
           m_probe(QDir(m_dir.path()).filePath(QStringLiteral("probe.json")))
     {
     }
@@ -106,7 +107,7 @@ private:
 
     // The screen once it stopped changing: no more than a caret's worth of pixels differ over three
     // captures in a row. Something that never settles (a spinner) gives the last capture.
-    QImage stillScreen(std::chrono::milliseconds timeout = 8s) const
+    QImage stillScreen(std::chrono::milliseconds timeout = 4s) const
     {
         QImage last;
         QImage current;
@@ -170,26 +171,16 @@ private:
         }
         focusMain();
     }
-    // Types into the field named `editName` and checks it took the text; falls back to `ascii` when
-    // the virtual keyboard cannot produce the characters of `preferred`.
-    bool typeInto(const QString &editName, const QString &preferred, const QString &ascii = {})
+    // Types into the field named `editName` and checks it took the text. Typed texts are ASCII in
+    // both languages: xdotool cannot type Arabic letters on the virtual keyboard.
+    bool typeInto(const QString &editName, const QString &value)
     {
         if (!clickName(editName))
             return false;
         focusTopmost();
-        for (const QString &value : {preferred, ascii}) {
-            if (value.isEmpty())
-                continue;
-            e2e::key(QStringLiteral("ctrl+a"));
-            e2e::type(value);
-            if (m_probe.waitUntil([&](const e2e::Probe &) { return text(editName) == value; }, 5s))
-                return true;
-        }
-        return false;
-    }
-    QString localized(const QString &english, const QString &arabic) const
-    {
-        return m_language == QStringLiteral("ar") ? arabic : english;
+        e2e::key(QStringLiteral("ctrl+a"));
+        e2e::type(value);
+        return m_probe.waitUntil([&](const e2e::Probe &) { return text(editName) == value; }, 5s);
     }
 
     // --- the backend's admin endpoints ---------------------------------------------------------------
@@ -254,6 +245,8 @@ private:
     // Runs one step; a failed one is named and the screen is brought back for the next.
     void step(const QString &name, const std::function<bool()> &body)
     {
+        if (!m_only.isEmpty() && !m_only.contains(name))
+            return;
         if (!m_client || !m_client->isRunning()) {
             fail(name, QStringLiteral("the client is not running"));
             return;
@@ -280,6 +273,7 @@ private:
     void walkOffline();
 
     TestTempDir m_dir;
+    QStringList m_only;
     QString m_outDir;
     QSize m_size;
     QString m_language;
@@ -356,7 +350,7 @@ bool Gallery::signIn()
     if (!waitRoute(QStringLiteral("/device-registration")) || !waitVisible(QStringLiteral("deviceRegistrationButton")))
         return fail(QStringLiteral("registration"), QStringLiteral("the registration screen did not open"));
     focusMain();
-    e2e::type(localized(QStringLiteral("Front counter"), QStringLiteral("الكاشير الأمامي")));
+    e2e::type(QStringLiteral("Front counter"));
     ok = shot(3, QStringLiteral("registration")) && ok;
     e2e::key(QStringLiteral("Return"));
     if (!waitRoute(QStringLiteral("/home"), 60s)
@@ -440,8 +434,7 @@ void Gallery::walkOrderScreen()
             e2e::key(QStringLiteral("F5"));
         if (!waitVisible(QStringLiteral("miscItemDialog")))
             return false;
-        typeInto(QStringLiteral("miscItemNameEdit"), localized(QStringLiteral("Gift wrap"), QStringLiteral("تغليف هدية")),
-                 QStringLiteral("Gift wrap"));
+        typeInto(QStringLiteral("miscItemNameEdit"), QStringLiteral("Gift wrap"));
         typeInto(QStringLiteral("miscItemPriceEdit"), QStringLiteral("1.50"));
         const bool pictured = shot(6, QStringLiteral("order-dialog-misc-item"));
         return clickName(QStringLiteral("miscItemAdd")) && waitGone(QStringLiteral("miscItemDialog")) && waitTotalChanged(before)
@@ -502,8 +495,7 @@ void Gallery::walkOrderScreen()
         e2e::key(QStringLiteral("F7"));
         if (!waitVisible(QStringLiteral("holdOrderNameDialog")))
             return false;
-        typeInto(QStringLiteral("holdOrderNameEdit"), localized(QStringLiteral("Table 4"), QStringLiteral("طاولة 4")),
-                 QStringLiteral("Table 4"));
+        typeInto(QStringLiteral("holdOrderNameEdit"), QStringLiteral("Table 4"));
         const bool pictured = shot(12, QStringLiteral("order-dialog-hold-name"));
         return clickName(QStringLiteral("holdOrderNameConfirm")) && waitGone(QStringLiteral("holdOrderNameDialog"))
                && waitCartLines(0) && pictured;
@@ -515,8 +507,7 @@ void Gallery::walkOrderScreen()
         e2e::key(QStringLiteral("F8"));
         if (!waitVisible(QStringLiteral("holdOrderNameDialog")))
             return false;
-        typeInto(QStringLiteral("holdOrderNameEdit"), localized(QStringLiteral("Window seat"), QStringLiteral("مقعد النافذة")),
-                 QStringLiteral("Window seat"));
+        typeInto(QStringLiteral("holdOrderNameEdit"), QStringLiteral("Window seat"));
         return clickName(QStringLiteral("holdOrderNameConfirm")) && waitGone(QStringLiteral("holdOrderNameDialog"))
                && waitCartLines(0);
     });
@@ -732,7 +723,7 @@ int Gallery::run()
     if (!startClient() || !signIn()) {
         // Nothing past the sign-in can be reached.
         for (const QString &name : all) {
-            if (!m_failures.contains(name) && !m_pictured.contains(name))
+            if (!m_failures.contains(name) && !m_pictured.contains(name) && (m_only.isEmpty() || m_only.contains(name)))
                 fail(name, QStringLiteral("the sign-in did not reach the home screen"));
         }
     } else {
@@ -765,7 +756,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("size"), QStringLiteral("1366x768"));
     const QCommandLineOption languageOption(QStringLiteral("language"), QStringLiteral("en or ar."), QStringLiteral("code"),
                                             QStringLiteral("en"));
-    parser.addOptions({outOption, sizeOption, languageOption});
+    const QCommandLineOption smokeOption(QStringLiteral("smoke"),
+                                         QStringLiteral("Only the sign-in, the order screen with two of its dialogs, call center, "
+                                                        "history and reports (a quick check that the walk still works)."));
+    parser.addOptions({outOption, sizeOption, languageOption, smokeOption});
     parser.process(app);
 
     static const QRegularExpression sizePattern(QStringLiteral("^(\\d{3,4})x(\\d{3,4})$"));
@@ -779,7 +773,10 @@ int main(int argc, char *argv[])
         err() << "gallery: needs an X server: run it under xvfb-run (scripts/screenshots.sh does)" << Qt::endl;
         return 2;
     }
+    const QStringList smoke{QStringLiteral("order-workspace"), QStringLiteral("order-dialog-product-options"),
+                            QStringLiteral("order-dialog-payment"), QStringLiteral("call-center"), QStringLiteral("history"),
+                            QStringLiteral("reports")};
     Gallery gallery(QDir(parser.value(outOption)).absolutePath(), QSize(size.captured(1).toInt(), size.captured(2).toInt()),
-                    language);
+                    language, parser.isSet(smokeOption) ? smoke : QStringList());
     return gallery.run();
 }
