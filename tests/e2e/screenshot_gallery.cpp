@@ -201,6 +201,8 @@ private:
     bool shot(int number, const QString &name)
     {
         parkPointer();
+        // A transient message of the step before (the printer's, a call-center arrival) goes by itself.
+        waitGone(QStringLiteral("statusPopup"), 5s);
         const QImage screen = stillScreen();
         const QString file = QDir(m_outDir).filePath(QStringLiteral("%1x%2-%3-%4-%5.png")
                                                          .arg(m_size.width())
