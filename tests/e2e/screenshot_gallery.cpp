@@ -372,16 +372,23 @@ bool Gallery::addBySearch(const QString &englishName)
     return waitTotalChanged(before);
 }
 
-// Narrows the menu grid to one product with the menu search, then taps its card.
+// Narrows the menu grid to one product with the menu search, then taps its card. Keys typed before
+// the field has the focus go elsewhere: the text is checked, and typed again when it did not arrive.
 bool Gallery::openFromGrid(const QString &englishName)
 {
-    focusMain();
-    e2e::key(QStringLiteral("F3"));
-    e2e::type(englishName);
     const auto narrowed = [&](const e2e::Probe &p) {
         return text(QStringLiteral("menuSearchField")) == englishName && p.items(QStringLiteral("menuProductGrid")).size() == 1;
     };
-    if (!m_probe.waitUntil(narrowed, 10s))
+    bool found = false;
+    for (int attempt = 0; attempt < 2 && !found; ++attempt) {
+        if (!clickName(QStringLiteral("menuSearchField")))
+            return false;
+        focusMain();
+        e2e::key(QStringLiteral("ctrl+a"));
+        e2e::type(englishName);
+        found = m_probe.waitUntil(narrowed, 10s);
+    }
+    if (!found)
         return false;
     stillScreen();
     const QList<QJsonObject> items = m_probe.items(QStringLiteral("menuProductGrid"));
@@ -418,9 +425,12 @@ void Gallery::walkOrderScreen()
             clickName(QStringLiteral("productOptionsConfirm"));
             waitGone(QStringLiteral("productOptionsDialog"));
         }
+        // The whole menu again.
+        clickName(QStringLiteral("menuSearchField"));
         focusMain();
-        e2e::key(QStringLiteral("F3"));
+        e2e::key(QStringLiteral("ctrl+a"));
         e2e::key(QStringLiteral("BackSpace"));
+        m_probe.waitUntil([&](const e2e::Probe &p) { return p.items(QStringLiteral("menuProductGrid")).size() > 1; }, 10s);
         addBySearch(QStringLiteral("Turkish Coffee"));
         addBySearch(QStringLiteral("Turkish Coffee"));
         addBySearch(QStringLiteral("Mineral Water"));
