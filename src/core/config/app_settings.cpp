@@ -72,6 +72,9 @@ const QList<AppSettings::KeyInfo> &AppSettings::keys()
         add("database_dir", "Folder of the local database file", QString());
         add("log_level", "debug, info, warning, error or off", QStringLiteral("warning"));
         add("request_timeout_seconds", "Seconds a backend request may take (1 to 600)", QStringLiteral("30"));
+        add("offline_sign_in_max_age_days",
+            "Days an online sign-in lets the same cashier sign in offline on this terminal (0 to 365; 0: never)",
+            QStringLiteral("7"));
         return list;
     }();
     return all;
@@ -148,6 +151,12 @@ AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const
     if (!isNumber || s.requestTimeoutSeconds < 1 || s.requestTimeoutSeconds > 600)
         throw SettingsError(describe(QStringLiteral("request_timeout_seconds"), timeout,
                                      QStringLiteral("must be a whole number of seconds from 1 to 600"))
+                                .toStdString());
+    const QString maxAge = v.value(QStringLiteral("offline_sign_in_max_age_days"));
+    s.offlineSignInMaxAgeDays = maxAge.toInt(&isNumber);
+    if (!isNumber || s.offlineSignInMaxAgeDays < 0 || s.offlineSignInMaxAgeDays > 365)
+        throw SettingsError(describe(QStringLiteral("offline_sign_in_max_age_days"), maxAge,
+                                     QStringLiteral("must be a whole number of days from 0 to 365"))
                                 .toStdString());
     return s;
 }

@@ -31,6 +31,7 @@ struct AppSettings
     QString databaseDir;
     QString logLevel;
     int requestTimeoutSeconds = 30; // a backend that never answers must not freeze the till
+    int offlineSignInMaxAgeDays = 7;
 
     // "vantro.log" beside the database: one folder holds what support asks for.
     QString logFilePath() const;

@@ -188,6 +188,8 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
             qCCritical(lcOrders).noquote() << "Order" << key << "could not be queued:" << failureText(std::current_exception());
         }
         if (queued) {
+            if (self && m_context.pendingSync)
+                m_context.pendingSync->noteQueued();
             if (self && isConnected()) {
                 co_await offerPendingOrders(true);
             }
