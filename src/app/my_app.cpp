@@ -67,6 +67,8 @@ MyApp::MyApp(AppSettings settings, QObject *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
 
+    // Sign-in and sign-out change the session together with the route.
+    connect(m_navigator.get(), &AppNavigator::currentRouteChanged, m_shell, &AppShellOverlay::refreshSession);
     m_navigator->removeAllAndOpen(AppRoutes::splash);
 }
 

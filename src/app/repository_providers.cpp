@@ -16,6 +16,7 @@
 #include "data/datasources/api_printers_remote_data_source.h"
 #include "data/datasources/sqlite_held_orders_local_data_source.h"
 #include "data/datasources/sqlite_menu_local_data_source.h"
+#include "data/datasources/sqlite_offline_profiles_local_data_source.h"
 #include "data/datasources/sqlite_order_invoices_local_data_source.h"
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"
@@ -27,6 +28,7 @@
 #include "data/repositories/held_orders_repository_impl.h"
 #include "data/repositories/local_settings_repository_impl.h"
 #include "data/repositories/menu_repository_impl.h"
+#include "data/repositories/offline_sign_in_repository_impl.h"
 #include "data/repositories/orders_repository_impl.h"
 #include "data/repositories/payment_methods_repository_impl.h"
 #include "data/repositories/printers_repository_impl.h"
@@ -159,8 +161,20 @@ void apiRepositoryProviders(ServiceRegistry &r, AppGlobals &g)
         return std::make_shared<ApiOrdersRemoteDataSource>(s.ref<ApiClientProvider>().ordersApi());
     });
     r.add<OrdersRepository>([&g](ServiceRegistry &s) {
-        return std::make_shared<OrdersRepositoryImpl>(s.get<OrdersRemoteDataSource>(), s.get<PendingOrdersLocalDataSource>(),
-                                                      s.get<OrderInvoicesLocalDataSource>(), g.noInternet);
+        auto orders = std::make_shared<OrdersRepositoryImpl>(s.get<OrdersRemoteDataSource>(),
+                                                             s.get<PendingOrdersLocalDataSource>(),
+                                                             s.get<OrderInvoicesLocalDataSource>(), g.noInternet);
+        orders->setPlacedBy([&g]() -> std::optional<QString> {
+            const QString name = g.session.cashierDisplayName().trimmed();
+            return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        });
+        return orders;
+    });
+    r.add<OfflineSignInRepository>([](ServiceRegistry &s) {
+        ApiClientProvider *api = &s.ref<ApiClientProvider>();
+        return std::make_shared<OfflineSignInRepositoryImpl>(
+            std::make_shared<SqliteOfflineProfilesLocalDataSource>(s.ref<AppDatabase>()),
+            s.get<SettingsLocalDataSource>(), [api] { api->beginOfflineSession(); });
     });
     r.add<CallCenterRemoteDataSource>([](ServiceRegistry &s) {
         return std::make_shared<ApiCallCenterRemoteDataSource>(s.ref<ApiClientProvider>().callCenterApi());

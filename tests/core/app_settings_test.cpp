@@ -32,6 +32,7 @@ TEST(AppSettingsTest, DefaultsAreValid)
     EXPECT_EQ(s.logLevel, QStringLiteral("warning"));
     EXPECT_EQ(s.requestTimeoutSeconds, 30);
     EXPECT_EQ(s.receiptPrinter, QString());
+    EXPECT_EQ(s.offlineSignInMaxAgeDays, 7);
 }
 
 TEST(AppSettingsTest, LaterSourcesWin)
@@ -85,6 +86,9 @@ TEST(AppSettingsTest, BadValuesAreRefusedNamingTheKey)
         {"request_timeout_seconds", "0", "Setting \"request_timeout_seconds\""},
         {"request_timeout_seconds", "12s", "Setting \"request_timeout_seconds\""},
         {"request_timeout_seconds", "600", "accepted"},
+        {"offline_sign_in_max_age_days", "-1", "Setting \"offline_sign_in_max_age_days\""},
+        {"offline_sign_in_max_age_days", "366", "Setting \"offline_sign_in_max_age_days\""},
+        {"offline_sign_in_max_age_days", "0", "accepted"},
         {"no_such_key", "x", "Unknown setting \"no_such_key\""},
     };
     for (const Case &c : cases) {

@@ -24,13 +24,26 @@ const QString DemoBackend::manager = QStringLiteral("manager");
 const QString DemoBackend::cashier = QStringLiteral("cashier");
 const QString DemoBackend::password = QStringLiteral("demo1234");
 
-DemoBackend::DemoBackend(QStringList extraArguments)
+DemoBackend::DemoBackend(QStringList extraArguments) : m_extraArguments(std::move(extraArguments))
+{
+    start(QStringLiteral("0"));
+}
+
+void DemoBackend::restart()
+{
+    stop();
+    const QString port = m_origin.section(u':', -1);
+    m_origin.clear();
+    start(port);
+}
+
+void DemoBackend::start(const QString &port)
 {
     m_process.setProgram(QStringLiteral(VANTRO_DEMO_SERVER_PATH));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+    m_process.setArguments(QStringList{QStringLiteral("--port"), port, QStringLiteral("--data-dir"),
                                        m_dir.path(), QStringLiteral("--admin-key"), QString::fromLatin1(adminKey),
                                        QStringLiteral("--quiet")}
-                           + extraArguments);
+                           + m_extraArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
 
@@ -107,6 +120,21 @@ void DemoBackend::setBranchActive(int branchId, bool active)
     update.bind(2, branchId);
     if (update.exec() != 1)
         throw std::runtime_error("no such branch in the demo backend");
+}
+
+} // namespace test
+
+namespace test {
+
+QStringList DemoBackend::orderKeys()
+{
+    SQLite::Database db(m_dir.filePath(QStringLiteral("vantro_demo_server.db")).toStdString(), SQLite::OPEN_READONLY);
+    db.setBusyTimeout(5000);
+    SQLite::Statement query(db, "SELECT idempotency_key FROM orders ORDER BY id");
+    QStringList keys;
+    while (query.executeStep())
+        keys.append(QString::fromStdString(query.getColumn(0).getString()));
+    return keys;
 }
 
 } // namespace test

@@ -31,6 +31,8 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     // Ends the process; its port is closed afterwards.
     void stop();
+    // Starts it again after stop(), on the same port with the same data (a backend back from an outage).
+    void restart();
 
     // Plans a fault through the admin endpoint, e.g. {"path":"/printers","method":"GET","status":500,"times":-1}.
     void addFault(const QByteArray &json);
@@ -38,6 +40,8 @@ public:
     // The demo data has two active branches; tests that need one switch the other off in the
     // server's own database file.
     void setBranchActive(int branchId, bool active);
+    // The idempotency key of every order the backend holds, read from its own database file.
+    QStringList orderKeys();
     // POSTs to an admin endpoint (README of the server) and answers the body; throws on a failure.
     QByteArray admin(const QByteArray &path, const QByteArray &json);
     // GETs an admin endpoint (e.g. "/admin/status") and answers the body; throws on a failure.
@@ -46,6 +50,7 @@ public:
     QString origin() const { return m_origin; }
 
 private:
+    void start(const QString &port);
     QByteArray adminCall(const QByteArray &path, const std::optional<QByteArray> &json);
 
     TestTempDir m_dir;
@@ -53,6 +58,7 @@ private:
     QString m_baseUrl;
     QString m_origin;
     QNetworkAccessManager m_network;
+    QStringList m_extraArguments;
 };
 
 } // namespace test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +13,7 @@ class ConnectionChecker;
 class ConnectivityMonitor;
 class NoInternetBanner;
 class NoInternetController;
+class OfflineSessionMarker;
 class OrdersRepository;
 class PendingOrdersSyncController;
 class PendingOrdersSyncNotification;
@@ -48,6 +50,11 @@ public:
     PendingOrdersSyncNotification *notification() const { return m_notification; }
     AppUpdateOverlay *updateOverlay() const { return m_updateOverlay; }
     ConnectivityMonitor *monitor() const { return m_monitor; }
+    OfflineSessionMarker *offlineMarker() const { return m_offlineMarker; }
+
+    // The session may have changed (a route was opened): shows or hides the offline-session marker
+    // and recounts the waiting orders.
+    void refreshSession();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -59,6 +66,9 @@ private:
     void runSync();
     void refreshLayers();
     void placeLayers();
+    QCoro::Task<> recountWaitingOrders();
+    // In an offline session, when the connection is back: offers to sign in online.
+    QCoro::Task<> offerOnlineSignIn();
 
     AppShellServices m_services;
     QWidget *m_page;
@@ -67,4 +77,6 @@ private:
     PendingOrdersSyncNotification *m_notification;
     AppUpdateOverlay *m_updateOverlay;
     ConnectivityMonitor *m_monitor;
+    OfflineSessionMarker *m_offlineMarker;
+    bool m_onlineSignInOffered = false; // the prompt is open
 };

@@ -74,6 +74,9 @@ const QList<AppSettings::KeyInfo> &AppSettings::keys()
         add("request_timeout_seconds", "Seconds a backend request may take (1 to 600)", QStringLiteral("30"));
         add("receipt_printer", "Installed printer that prints receipts, by name (empty: the system's default printer)",
             QString());
+        add("offline_sign_in_max_age_days",
+            "Days an online sign-in lets the same cashier sign in offline on this terminal (0 to 365; 0: never)",
+            QStringLiteral("7"));
         return list;
     }();
     return all;
@@ -155,6 +158,12 @@ AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const
     // Checked against the installed printers when a receipt prints: printers come and go while the
     // till runs.
     s.receiptPrinter = v.value(QStringLiteral("receipt_printer"));
+    const QString maxAge = v.value(QStringLiteral("offline_sign_in_max_age_days"));
+    s.offlineSignInMaxAgeDays = maxAge.toInt(&isNumber);
+    if (!isNumber || s.offlineSignInMaxAgeDays < 0 || s.offlineSignInMaxAgeDays > 365)
+        throw SettingsError(describe(QStringLiteral("offline_sign_in_max_age_days"), maxAge,
+                                     QStringLiteral("must be a whole number of days from 0 to 365"))
+                                .toStdString());
     return s;
 }
 

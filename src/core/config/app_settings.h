@@ -32,6 +32,7 @@ struct AppSettings
     QString logLevel;
     int requestTimeoutSeconds = 30; // a backend that never answers must not freeze the till
     QString receiptPrinter;         // installed printer for receipts; empty: the system's default
+    int offlineSignInMaxAgeDays = 7;
 
     // "vantro.log" beside the database: one folder holds what support asks for.
     QString logFilePath() const;

@@ -66,6 +66,9 @@ QString S::callCenterSearchHint() { return MessageCatalog::text(QStringLiteral("
 QString S::callCenterUpdatedOrder(const QString &reference) { return MessageCatalog::format(QStringLiteral("callCenterUpdatedOrder"), QStringLiteral("Call center updated {0}"), {reference}); }
 QString S::configFailureMessage() { return MessageCatalog::text(QStringLiteral("configFailureMessage"), QStringLiteral("Something went wrong while loading app settings. Please check your connection and try again.")); }
 QString S::configFailureTitle() { return MessageCatalog::text(QStringLiteral("configFailureTitle"), QStringLiteral("Unable to load configuration")); }
+QString S::connectionBackMessage(const QString &count) { return MessageCatalog::format(QStringLiteral("connectionBackMessage"), QStringLiteral("Sign in online to send the {0} waiting order(s)."), {count}); }
+QString S::connectionBackSignIn() { return MessageCatalog::text(QStringLiteral("connectionBackSignIn"), QStringLiteral("Sign in online")); }
+QString S::connectionBackTitle() { return MessageCatalog::text(QStringLiteral("connectionBackTitle"), QStringLiteral("Connection restored")); }
 QString S::continueOffline() { return MessageCatalog::text(QStringLiteral("continueOffline"), QStringLiteral("Continue Offline")); }
 QString S::deviceRegistrationButton() { return MessageCatalog::text(QStringLiteral("deviceRegistrationButton"), QStringLiteral("Register")); }
 QString S::deviceRegistrationDeviceNameHint() { return MessageCatalog::text(QStringLiteral("deviceRegistrationDeviceNameHint"), QStringLiteral("Enter device name")); }
@@ -165,6 +168,13 @@ QString S::notNow() { return MessageCatalog::text(QStringLiteral("notNow"), QStr
 QString S::offlineMode() { return MessageCatalog::text(QStringLiteral("offlineMode"), QStringLiteral("Offline")); }
 QString S::offlineNotAvailableMessage() { return MessageCatalog::text(QStringLiteral("offlineNotAvailableMessage"), QStringLiteral("Offline mode is not available yet. An internet connection is required to complete the initial app setup.")); }
 QString S::offlineNotAvailableTitle() { return MessageCatalog::text(QStringLiteral("offlineNotAvailableTitle"), QStringLiteral("Offline mode unavailable")); }
+QString S::offlineSessionMarker(const QString &count) { return MessageCatalog::format(QStringLiteral("offlineSessionMarker"), QStringLiteral("Offline session · {0} order(s) waiting"), {count}); }
+QString S::offlineSignInExpired(const QString &days) { return MessageCatalog::format(QStringLiteral("offlineSignInExpired"), QStringLiteral("This user last signed in online more than {0} day(s) ago. Sign in online to continue."), {days}); }
+QString S::offlineSignInFailureTitle() { return MessageCatalog::text(QStringLiteral("offlineSignInFailureTitle"), QStringLiteral("Offline sign-in failed")); }
+QString S::offlineSignInLocked(const QString &seconds) { return MessageCatalog::format(QStringLiteral("offlineSignInLocked"), QStringLiteral("Too many attempts. Try again in {0} second(s)."), {seconds}); }
+QString S::offlineSignInOtherCompany() { return MessageCatalog::text(QStringLiteral("offlineSignInOtherCompany"), QStringLiteral("This user signed in online under another company code. Sign in online to continue.")); }
+QString S::offlineSignInSubtitle() { return MessageCatalog::text(QStringLiteral("offlineSignInSubtitle"), QStringLiteral("Enter the user name and password you last signed in with online on this terminal.")); }
+QString S::offlineSignInWrongCredentials() { return MessageCatalog::text(QStringLiteral("offlineSignInWrongCredentials"), QStringLiteral("The user name or password is not right, or this user has not signed in online on this terminal yet.")); }
 QString S::offlineUsernameButton() { return MessageCatalog::text(QStringLiteral("offlineUsernameButton"), QStringLiteral("Continue")); }
 QString S::offlineUsernameSubtitle() { return MessageCatalog::text(QStringLiteral("offlineUsernameSubtitle"), QStringLiteral("Enter your username to continue without an internet connection.")); }
 QString S::offlineUsernameTitle() { return MessageCatalog::text(QStringLiteral("offlineUsernameTitle"), QStringLiteral("Offline mode")); }

@@ -70,6 +70,9 @@ public:
     static QString callCenterUpdatedOrder(const QString &reference);
     static QString configFailureMessage();
     static QString configFailureTitle();
+    static QString connectionBackMessage(const QString &count);
+    static QString connectionBackSignIn();
+    static QString connectionBackTitle();
     static QString continueOffline();
     static QString deviceRegistrationButton();
     static QString deviceRegistrationDeviceNameHint();
@@ -169,6 +172,13 @@ public:
     static QString offlineMode();
     static QString offlineNotAvailableMessage();
     static QString offlineNotAvailableTitle();
+    static QString offlineSessionMarker(const QString &count);
+    static QString offlineSignInExpired(const QString &days);
+    static QString offlineSignInFailureTitle();
+    static QString offlineSignInLocked(const QString &seconds);
+    static QString offlineSignInOtherCompany();
+    static QString offlineSignInSubtitle();
+    static QString offlineSignInWrongCredentials();
     static QString offlineUsernameButton();
     static QString offlineUsernameSubtitle();
     static QString offlineUsernameTitle();

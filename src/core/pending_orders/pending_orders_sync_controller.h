@@ -47,8 +47,12 @@ public:
     // Never throws.
     QCoro::Task<> sync(OrdersRepository &orders);
 
+    // An order was just added to the queue (online or not): listeners recount it.
+    void noteQueued() { emit queued(); }
+
 signals:
     void changed();
+    void queued();
 
 private:
     void setState(const PendingOrdersSyncState &state);

@@ -6,6 +6,7 @@ void AuthSessionHolder::setSession(const LoginEntity &login, const BranchSelecti
 {
     m_login = login;
     m_branch = branch;
+    m_offlineSignIn.reset();
 }
 
 void AuthSessionHolder::setPermissions(const QSet<QString> &permissions)

@@ -12,12 +12,24 @@
 
 #include <optional>
 
+// Who signed in on the terminal alone, without the backend (no token then).
+struct OfflineSignInEntity
+{
+    QString companyCode;
+    QString username;
+
+    friend bool operator==(const OfflineSignInEntity &, const OfflineSignInEntity &) = default;
+};
+
 // What the signed-in session needs beyond the bearer token. Memory only: a restart starts empty.
 // One instance per process, owned by the composition root and handed to its users.
 class AuthSessionHolder
 {
 public:
+    // Also ends an offline session: it is called by the online sign-in.
     void setSession(const LoginEntity &login, const BranchSelectionEntity &branch);
+    // Marks the session, filled just before, as signed in offline.
+    void setOfflineSignIn(const OfflineSignInEntity &signIn) { m_offlineSignIn = signIn; }
     void setPermissions(const QSet<QString> &permissions);
     void setChannels(const QList<ChannelEntity> &channels);
     void setPaymentMethods(const QList<PaymentMethodEntity> &methods);
@@ -30,6 +42,8 @@ public:
     const QList<ChannelEntity> &channels() const { return m_channels; }
     const QList<PaymentMethodEntity> &paymentMethods() const { return m_paymentMethods; }
     const QList<PrinterEntity> &printers() const { return m_printers; }
+    const std::optional<OfflineSignInEntity> &offlineSignIn() const { return m_offlineSignIn; }
+    bool isOfflineSession() const { return m_login.has_value() && m_offlineSignIn.has_value(); }
 
     // Active channels in stored order.
     QList<ChannelEntity> activeChannels() const;
@@ -51,6 +65,7 @@ private:
     QList<ChannelEntity> m_channels;
     QList<PaymentMethodEntity> m_paymentMethods;
     QList<PrinterEntity> m_printers;
+    std::optional<OfflineSignInEntity> m_offlineSignIn;
 };
 
 namespace Permissions {

@@ -14,12 +14,18 @@
 QCoro::Task<> SqlitePendingOrdersLocalDataSource::upsert(PendingOrderEntity order)
 {
     const PendingOrderModel model = PendingOrderModel::fromEntity(order);
-    return m_database.run([model](SQLite::Database &db) {
+    const std::optional<std::string> placedBy =
+        order.placedBy ? std::optional<std::string>(order.placedBy->toStdString()) : std::nullopt;
+    return m_database.run([model, placedBy](SQLite::Database &db) {
         // REPLACE also clears a row holding the same idempotency key under another id.
         SQLite::Statement insert(db, "INSERT OR REPLACE INTO pending_orders "
-                                     "(id, idempotency_key, request_json, created_at, attempts, last_error) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)");
+                                     "(id, idempotency_key, request_json, created_at, attempts, last_error, placed_by) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
         model.bindTo(insert);
+        if (placedBy)
+            insert.bind(7, *placedBy);
+        else
+            insert.bind(7);
         insert.exec();
     });
 }
@@ -29,7 +35,7 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
     return m_database.run([](SQLite::Database &db) {
         // Orders queued within one millisecond keep the order they were queued in.
         SQLite::Statement query(db, "SELECT id, idempotency_key, request_json, created_at, attempts, last_error, "
-                                    "rowid FROM pending_orders ORDER BY created_at ASC, rowid ASC");
+                                    "rowid, placed_by FROM pending_orders ORDER BY created_at ASC, rowid ASC");
         QList<PendingOrderRow> rows;
         while (query.executeStep()) {
             PendingOrderRow row;
@@ -38,6 +44,9 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
             row.attempts = attempts.isInteger() ? attempts.getInt() : 0;
             try {
                 row.order = PendingOrderModel::readRow(query);
+                const SQLite::Column placedBy = query.getColumn(7);
+                if (placedBy.isText())
+                    row.order->placedBy = QString::fromStdString(placedBy.getString());
                 row.attempts = row.order->attempts;
             } catch (const std::exception &error) {
                 row.readError = QString::fromUtf8(error.what());

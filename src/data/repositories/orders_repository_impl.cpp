@@ -229,6 +229,7 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueOfflineOrder(bool placedOffline, Plac
         .createdAt = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC),
         .attempts = 0,
         .lastError = std::nullopt,
+        .placedBy = m_placedBy ? m_placedBy() : std::nullopt,
     };
     return m_pending->upsert(std::move(order));
 }
@@ -248,6 +249,7 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QSt
         .createdAt = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC),
         .attempts = 0,
         .lastError = std::nullopt,
+        .placedBy = m_placedBy ? m_placedBy() : std::nullopt,
     };
     return m_pending->upsert(std::move(order));
 }

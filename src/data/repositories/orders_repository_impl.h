@@ -27,6 +27,9 @@ public:
                          std::shared_ptr<PendingOrdersLocalDataSource> pending,
                          std::shared_ptr<OrderInvoicesLocalDataSource> invoices, const NoInternetController &connectivity);
 
+    // Who is signed in, recorded with each queued order on this terminal only; absent: nobody known.
+    void setPlacedBy(std::function<std::optional<QString>()> placedBy) { m_placedBy = std::move(placedBy); }
+
     PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const override;
     // Keeps the e-invoice of the placed order.
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
@@ -53,6 +56,7 @@ private:
     std::shared_ptr<PendingOrdersLocalDataSource> m_pending;
     std::shared_ptr<OrderInvoicesLocalDataSource> m_invoices;
     std::function<bool()> m_isConnected;
+    std::function<std::optional<QString>()> m_placedBy;
     // The upload in progress, shared with the upload itself so it can forget itself when done.
     std::shared_ptr<std::optional<QFuture<void>>> m_upload = std::make_shared<std::optional<QFuture<void>>>();
 };

@@ -17,6 +17,7 @@ struct PendingOrderEntity
     QDateTime createdAt{};    // UTC
     int attempts = 0;         // failed uploads so far
     std::optional<QString> lastError{};
+    std::optional<QString> placedBy{}; // the cashier who took it; kept on the terminal, never sent
 
     friend bool operator==(const PendingOrderEntity &, const PendingOrderEntity &) = default;
 };

@@ -10,6 +10,7 @@
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/channels_repository.h"
 #include "domain/repositories/menu_repository.h"
+#include "domain/repositories/offline_sign_in_repository.h"
 #include "domain/repositories/payment_methods_repository.h"
 #include "domain/repositories/printers_repository.h"
 #include "presentation/auth/auth_routes.h"
@@ -82,10 +83,44 @@ QCoro::Task<> loadSessionLookups(PostAuthFlowServices services)
         services.session.setPrinters(*printers);
 }
 
+// What the filled session lets the same cashier do offline later on this terminal. A failure costs
+// only that: the sign-in goes on.
+// What a completed sign-in keeps for signing in offline later.
+struct ProfileToKeep
+{
+    OfflineSignInRepository *store;
+    OfflineCredential credential;
+};
+
+QCoro::Task<> keepOfflineProfile(PostAuthFlowServices services, ProfileToKeep keep)
+{
+    const OfflineCredential &credential = keep.credential;
+    const AuthSessionHolder &session = services.session;
+    OfflineProfileEntity profile;
+    profile.companyCode = credential.companyCode;
+    profile.username = credential.username;
+    profile.verifier = credential.verifier;
+    profile.displayName = session.cashierDisplayName();
+    profile.branch = session.branch().value_or(BranchSelectionEntity{});
+    if (profile.branch.name.trimmed().isEmpty())
+        profile.branch.name = session.branchDisplayName();
+    profile.permissions = QStringList(session.permissions().cbegin(), session.permissions().cend());
+    profile.permissions.sort();
+    profile.channels = session.channels();
+    profile.paymentMethods = session.paymentMethods();
+    profile.printers = session.printers();
+    profile.signedInAt = QDateTime::currentDateTimeUtc();
+    try {
+        co_await keep.store->saveProfile(std::move(profile));
+    } catch (...) {
+        logFailure(lcApp, "Keeping the offline profile", std::current_exception());
+    }
+}
+
 // Session, catalog, look-ups, then "/home". A failure offers to run the whole step again; what was
 // already put in the session (and the bearer token) stays.
 QCoro::Task<> completeLoginAndNavigate(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult,
-                                       BranchSelectionEntity branch)
+                                       BranchSelectionEntity branch, std::optional<ProfileToKeep> keep)
 {
     while (shown(ui)) {
         ui->showLoadingOverlay();
@@ -94,6 +129,8 @@ QCoro::Task<> completeLoginAndNavigate(PostAuthFlowServices services, UiGuard ui
             services.session.setSession(loginResult, branch);
             co_await services.menu.syncCatalog();
             co_await loadSessionLookups(services);
+            if (keep)
+                co_await keepOfflineProfile(services, *keep);
         } catch (...) {
             failure = std::current_exception();
             logFailure(lcSync, "Syncing the catalog after sign-in", failure);
@@ -112,7 +149,8 @@ QCoro::Task<> completeLoginAndNavigate(PostAuthFlowServices services, UiGuard ui
 }
 
 // The account's active branches, the branch choice, then "/device-registration" for that branch.
-QCoro::Task<> startDeviceRegistration(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult)
+QCoro::Task<> startDeviceRegistration(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult,
+                                      std::optional<OfflineCredential> credential)
 {
     while (shown(ui)) {
         ui->showLoadingOverlay();
@@ -147,7 +185,7 @@ QCoro::Task<> startDeviceRegistration(PostAuthFlowServices services, UiGuard ui,
             co_return;
         for (const AuthBranchEntity &branch : *branches) {
             if (branch.id == *chosenId) {
-                ui->replaceRoute(AuthRoutes::deviceRegistration, DeviceRegistrationArgs{loginResult, branch});
+                ui->replaceRoute(AuthRoutes::deviceRegistration, DeviceRegistrationArgs{loginResult, branch, credential});
                 co_return;
             }
         }
@@ -156,13 +194,14 @@ QCoro::Task<> startDeviceRegistration(PostAuthFlowServices services, UiGuard ui,
 }
 
 QCoro::Task<> runFlow(PostAuthFlowServices services, UiGuard ui, LoginEntity loginResult,
-                      std::optional<AuthBranchEntity> branch)
+                      std::optional<AuthBranchEntity> branch, std::optional<OfflineCredential> credential,
+                      OfflineSignInRepository *offlineProfiles)
 {
     try {
         if (!shown(ui))
             co_return;
         if (loginResult.requiresDeviceRegistration && !branch) {
-            co_await startDeviceRegistration(services, ui, loginResult);
+            co_await startDeviceRegistration(services, ui, loginResult, credential);
             co_return;
         }
         BranchSelectionEntity selected;
@@ -175,7 +214,10 @@ QCoro::Task<> runFlow(PostAuthFlowServices services, UiGuard ui, LoginEntity log
             co_await ui->showBranchFailure(S::selectBranchEmptyMessage(), false);
             co_return;
         }
-        co_await completeLoginAndNavigate(services, ui, loginResult, selected);
+        std::optional<ProfileToKeep> keep;
+        if (credential && offlineProfiles)
+            keep = ProfileToKeep{offlineProfiles, *credential};
+        co_await completeLoginAndNavigate(services, ui, loginResult, selected, keep);
     } catch (...) {
         // Only the screen's own calls can get here; the cashier must not be left under the spinner.
         logFailure(lcApp, "The sign-in flow", std::current_exception());
@@ -187,7 +229,9 @@ QCoro::Task<> runFlow(PostAuthFlowServices services, UiGuard ui, LoginEntity log
 } // namespace
 
 QCoro::Task<> PostAuthFlowHandler::handle(PostAuthFlowUi *ui, LoginEntity loginResult,
-                                          std::optional<AuthBranchEntity> branch) const
+                                          std::optional<AuthBranchEntity> branch,
+                                          std::optional<OfflineCredential> credential) const
 {
-    return runFlow(m_services, UiGuard(ui), std::move(loginResult), std::move(branch));
+    return runFlow(m_services, UiGuard(ui), std::move(loginResult), std::move(branch), std::move(credential),
+                   m_offlineProfiles);
 }

@@ -2,6 +2,7 @@
 
 #include "domain/entities/branch_entity.h"
 #include "domain/entities/login_entity.h"
+#include "domain/entities/offline_profile_entity.h"
 
 #include <QCoroTask>
 
@@ -11,6 +12,7 @@ class AuthRepository;
 class AuthSessionHolder;
 class ChannelsRepository;
 class MenuRepository;
+class OfflineSignInRepository;
 class PaymentMethodsRepository;
 class PostAuthFlowUi;
 class PrintersRepository;
@@ -33,14 +35,22 @@ struct PostAuthFlowServices
 class PostAuthFlowHandler
 {
 public:
-    explicit PostAuthFlowHandler(PostAuthFlowServices services) : m_services(services) {}
+    // `offlineProfiles` keeps the offline profile of each completed sign-in that brought a
+    // credential; null: none is kept. It outlives every flow.
+    explicit PostAuthFlowHandler(PostAuthFlowServices services, OfflineSignInRepository *offlineProfiles = nullptr)
+        : m_services(services), m_offlineProfiles(offlineProfiles)
+    {
+    }
 
     // Called by the login screen without a branch and by the registration screen with the branch
     // of its arguments. Never throws, and does not need this handler to outlive it, so the task may
     // be left unawaited. Stops, without touching it, once `ui` is gone or no longer shown.
+    // `credential`: kept as the user's offline profile once the session is filled.
     QCoro::Task<> handle(PostAuthFlowUi *ui, LoginEntity loginResult,
-                         std::optional<AuthBranchEntity> branch = std::nullopt) const;
+                         std::optional<AuthBranchEntity> branch = std::nullopt,
+                         std::optional<OfflineCredential> credential = std::nullopt) const;
 
 private:
     PostAuthFlowServices m_services;
+    OfflineSignInRepository *m_offlineProfiles;
 };

@@ -131,7 +131,7 @@ void DeviceRegistrationScreen::onState(const DeviceRegistrationState &state)
         break;
     }
     case RequestStatus::success:
-        m_flow.handle(m_flowUi, state.loginResult, state.branch); // never throws
+        m_flow.handle(m_flowUi, state.loginResult, state.branch, m_offlineCredential); // never throws
         break;
     case RequestStatus::init:
     case RequestStatus::loading:

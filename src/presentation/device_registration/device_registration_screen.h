@@ -26,6 +26,8 @@ public:
                              AppNavigator *navigator = nullptr, QWidget *parent = nullptr);
 
     DeviceRegistrationCubit *cubit() const { return m_cubit; }
+    // Handed on to the sign-in step with the registered login.
+    void setOfflineCredential(std::optional<OfflineCredential> credential) { m_offlineCredential = std::move(credential); }
     WidgetPostAuthFlowUi *flowUi() const { return m_flowUi; }
 
     // Sends the field's current text.
@@ -42,6 +44,7 @@ private:
 
     DeviceRegistrationCubit *m_cubit;
     PostAuthFlowHandler m_flow;
+    std::optional<OfflineCredential> m_offlineCredential;
     NoInternetHandler &m_noInternet;
     AuthPageFrame *m_frame;
     QLabel *m_heading;

@@ -4,6 +4,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
 #include "domain/repositories/auth_repository.h"
+#include "domain/repositories/offline_sign_in_repository.h"
 #include "presentation/auth/request_failure.h"
 #include "presentation/auth/validation_marker.h"
 
@@ -12,9 +13,10 @@
 #include <exception>
 #include <optional>
 
-LoginCubit::LoginCubit(AuthRepository &repository, QObject *parent)
+LoginCubit::LoginCubit(AuthRepository &repository, OfflineSignInRepository *offlineProfiles, QObject *parent)
     : QObject(parent)
     , m_repository(repository)
+    , m_offlineProfiles(offlineProfiles)
 {
 }
 
@@ -37,7 +39,9 @@ QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString u
     setState(m_state.copyWith(RequestStatus::loading, {.clearErrorMessage = true, .clearLoginResult = true}));
 
     AuthRepository &repository = m_repository;
+    OfflineSignInRepository *offlineProfiles = m_offlineProfiles;
     std::optional<LoginEntity> result;
+    std::optional<OfflineCredential> credential;
     std::exception_ptr failure;
     try {
         result = co_await repository.login(company, password, user);
@@ -45,11 +49,38 @@ QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString u
         failure = std::current_exception();
         logFailure(lcApp, "Sign-in", failure);
     }
+    if (result && offlineProfiles) {
+        // Without a verifier the sign-in still goes on; only signing in offline later is lost.
+        try {
+            const QString verifier = co_await offlineProfiles->makeVerifier(password);
+            credential = OfflineCredential{company, user, verifier};
+        } catch (...) {
+            logFailure(lcApp, "Preparing the offline sign-in", std::current_exception());
+        }
+    }
     if (!guard)
         co_return;
     if (result) {
-        setState(m_state.copyWith(RequestStatus::success, {.loginResult = result, .clearErrorMessage = true}));
+        setState(m_state.copyWith(RequestStatus::success,
+                                  {.loginResult = result, .offlineCredential = credential, .clearErrorMessage = true}));
         co_return;
+    }
+    // The backend refused this user: what the terminal kept for them must not let them in offline.
+    bool refusedUser = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RemoteApiException &error) {
+        refusedUser = error.statusCode() == 401 || error.statusCode() == 403;
+    } catch (...) {
+    }
+    if (refusedUser && offlineProfiles) {
+        try {
+            co_await offlineProfiles->removeProfile(company, user);
+        } catch (...) {
+            logFailure(lcApp, "Removing a refused user's offline profile", std::current_exception());
+        }
+        if (!guard)
+            co_return;
     }
     try {
         std::rethrow_exception(failure);

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class AuthRepository;
+class OfflineSignInRepository;
 
 // Signs a cashier in with company code, user name and password. A successful result is handed by
 // the screen to PostAuthFlowHandler.
@@ -14,7 +15,10 @@ class LoginCubit : public QObject
     Q_OBJECT
 public:
     // `repository` must outlive every call still running (it is a process-wide service).
-    explicit LoginCubit(AuthRepository &repository, QObject *parent = nullptr);
+    // With `offlineProfiles`, a successful login also carries a verifier of the password for the
+    // offline profile, and a login refused with 401 or 403 removes that user's profile.
+    explicit LoginCubit(AuthRepository &repository, OfflineSignInRepository *offlineProfiles = nullptr,
+                        QObject *parent = nullptr);
 
     const LoginState &state() const { return m_state; }
 
@@ -31,5 +35,6 @@ private:
     void setState(const LoginState &state);
 
     AuthRepository &m_repository;
+    OfflineSignInRepository *m_offlineProfiles;
     LoginState m_state;
 };

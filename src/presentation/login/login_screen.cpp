@@ -69,13 +69,21 @@ void LoginScreen::submit()
     m_cubit->login(m_companyCode->text(), m_password->text(), m_userName->text());
 }
 
+void LoginScreen::prefill(const QString &companyCode, const QString &username)
+{
+    m_companyCode->edit()->setText(companyCode);
+    m_userName->edit()->setText(username);
+    m_prefilled = !companyCode.isEmpty() && !username.isEmpty();
+    setFocusProxy(m_prefilled ? m_password->edit() : m_companyCode->edit());
+}
+
 void LoginScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The cashier can type at once.
     const QWidget *focused = window()->focusWidget();
     if (!focused || !isAncestorOf(focused))
-        m_companyCode->edit()->setFocus();
+        (m_prefilled ? m_password : m_companyCode)->edit()->setFocus();
 }
 
 void LoginScreen::changeEvent(QEvent *event)
@@ -119,7 +127,7 @@ void LoginScreen::onState(const LoginState &state)
     }
     case RequestStatus::success:
         if (state.loginResult)
-            m_flow.handle(m_flowUi, *state.loginResult); // never throws
+            m_flow.handle(m_flowUi, *state.loginResult, std::nullopt, state.offlineCredential); // never throws
         break;
     case RequestStatus::init:
     case RequestStatus::loading:

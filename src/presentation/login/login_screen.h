@@ -32,6 +32,8 @@ public:
 
     // Sends the fields' current texts.
     void submit();
+    // Fills company code and user name and puts the cursor in the password field.
+    void prefill(const QString &companyCode, const QString &username);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,4 +55,5 @@ private:
     AppButton *m_loginButton;
     WidgetPostAuthFlowUi *m_flowUi;
     FailureAlertGate m_failureAlert;
+    bool m_prefilled = false;
 };

@@ -8,9 +8,12 @@ LoginState LoginState::copyWith(RequestStatus newStatus, const LoginStatePatch &
         next.errorMessage.reset();
     else if (patch.errorMessage)
         next.errorMessage = patch.errorMessage;
-    if (patch.clearLoginResult)
+    if (patch.clearLoginResult) {
         next.loginResult.reset();
-    else if (patch.loginResult)
+        next.offlineCredential.reset();
+    } else if (patch.loginResult) {
         next.loginResult = patch.loginResult;
+        next.offlineCredential = patch.offlineCredential;
+    }
     return next;
 }

@@ -2,6 +2,7 @@
 
 #include "core/network/request_status.h"
 #include "domain/entities/login_entity.h"
+#include "domain/entities/offline_profile_entity.h"
 
 #include <QString>
 
@@ -12,6 +13,7 @@ struct LoginStatePatch
 {
     std::optional<QString> errorMessage{};
     std::optional<LoginEntity> loginResult{};
+    std::optional<OfflineCredential> offlineCredential{};
     bool clearErrorMessage = false;
     bool clearLoginResult = false;
 };
@@ -22,6 +24,9 @@ struct LoginState
     RequestStatus status = RequestStatus::init;
     std::optional<QString> errorMessage{};
     std::optional<LoginEntity> loginResult{};
+    // With a successful result: what the sign-in step keeps for signing in offline later. Goes
+    // with the result.
+    std::optional<OfflineCredential> offlineCredential{};
 
     // The status is always given; a clear flag wins over a given value.
     LoginState copyWith(RequestStatus newStatus, const LoginStatePatch &patch = {}) const;

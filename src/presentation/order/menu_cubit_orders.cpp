@@ -6,6 +6,7 @@
 #include "core/network/network_error_handler.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
+#include "core/pending_orders/pending_orders_sync_controller.h"
 #include "core/utils/uuid_v4.h"
 #include "domain/orders/place_order_request.h"
 #include "domain/pricing/order_tax_calculator.h"
@@ -188,6 +189,8 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
             qCCritical(lcOrders).noquote() << "Order" << key << "could not be queued:" << failureText(std::current_exception());
         }
         if (queued) {
+            if (self && m_context.pendingSync)
+                m_context.pendingSync->noteQueued();
             if (self && isConnected()) {
                 co_await offerPendingOrders(true);
             }

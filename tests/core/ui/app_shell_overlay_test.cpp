@@ -1,6 +1,11 @@
 #include "core/app_shell/app_shell_overlay.h"
 #include "core/app_shell/app_update_overlay.h"
 #include "core/app_shell/no_internet_banner.h"
+#include "core/app_shell/offline_session_marker.h"
+#include "core/routing/app_navigator.h"
+#include "core/routing/app_routes.h"
+#include "core/routing/login_prefill.h"
+#include "core/widgets/app_alert.h"
 #include "core/app_shell/pending_orders_sync_notification.h"
 #include "core/localization/s.h"
 #include "core/network/connectivity_monitor.h"
@@ -236,6 +241,74 @@ TEST(AppShellOverlayTest, SyncUploadsTheQueueAndShowsWhatIsLeft)
             EXPECT_EQ(notification->subtitle(), S::pendingOrdersSyncSubtitle(QString::number(c.left))) << c.name;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Presses the alert's button with this text; false when there is no such alert.
+bool pressAlertButton(const QString &text)
+{
+    for (AppAlert *alert : uitest::visibleAlerts()) {
+        for (QPushButton *button : alert->findChildren<QPushButton *>()) {
+            if (button->text() == text && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(AppShellOverlayTest, AnOfflineSessionShowsItsWaitingOrdersAndOffersTheOnlineSignInWhenTheLineIsBack)
+{
+    ShellRig rig;
+    std::optional<LoginPrefill> loginOpenedWith;
+    AppNavigator navigator(RouteTable{{AppRoutes::login, [&](const RouteSettings &route) -> QWidget * {
+                                           if (const auto *prefill = route.argumentsAs<LoginPrefill>())
+                                               loginOpenedWith = *prefill;
+                                           return new QWidget;
+                                       }}});
+    AppNavigator::setRoot(&navigator);
+
+    rig.queueOrders(2);
+    LoginEntity offline;
+    offline.user.name = QStringLiteral("Sara");
+    offline.branchId = 1;
+    rig.session.setSession(offline, BranchSelectionEntity{1, {}});
+    rig.session.setOfflineSignIn(OfflineSignInEntity{QStringLiteral("DEMO"), QStringLiteral("sara")});
+    rig.shell->refreshSession();
+    OfflineSessionMarker *marker = rig.shell->offlineMarker();
+    ASSERT_TRUE(test::waitUntil([&] { return marker->isVisible() && marker->waitingCount() == 2; }));
+    EXPECT_EQ(marker->text(), S::offlineSessionMarker(QStringLiteral("2")));
+
+    // A new order counts at once; the upload prompt stays away (this session cannot upload).
+    rig.queueOrders(1);
+    rig.pending.noteQueued();
+    rig.pending.showPending(3, true);
+    ASSERT_TRUE(test::waitUntil([&] { return marker->waitingCount() == 3; }));
+    EXPECT_FALSE(rig.notificationShown());
+
+    // The line drops and comes back: the cashier is offered the online sign-in, once.
+    rig.connectivity.setConnected(false);
+    rig.connectivity.setConnected(true);
+    ASSERT_TRUE(test::waitUntil([] { return uitest::visibleAlerts().size() == 1; }));
+    rig.connectivity.setConnected(false);
+    rig.connectivity.setConnected(true);
+    test::spin(50ms);
+    ASSERT_EQ(uitest::visibleAlerts().size(), 1);
+    EXPECT_EQ(uitest::buttonTexts(uitest::visibleAlerts().constFirst()), (QStringList{S::notNow(), S::connectionBackSignIn()}));
+    ASSERT_TRUE(pressAlertButton(S::connectionBackSignIn()));
+    ASSERT_TRUE(test::waitUntil([&] { return loginOpenedWith.has_value(); }));
+    EXPECT_EQ(loginOpenedWith->companyCode, QStringLiteral("DEMO"));
+    EXPECT_EQ(loginOpenedWith->username, QStringLiteral("sara"));
+    EXPECT_FALSE(rig.session.login().has_value());
+    rig.shell->refreshSession();
+    EXPECT_FALSE(marker->isVisible());
+    // The queue waits for the online sign-in's "Sync".
+    EXPECT_EQ(rig.storedCount(), 3);
+    AppNavigator::setRoot(nullptr);
 }
 
 } // namespace

@@ -521,3 +521,37 @@ TEST(ApiClientTest, EndpointObjectsMadeEarlierSeeALaterToken)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ApiClientTest, AnOfflineSessionSendsNothingButTheSignInAndTheConfiguration)
+{
+    ApiTestEnv env;
+    env.backend.setFallback([](const HttpFixtureServer::Request &) { return Response::json(200, "{}"); });
+    env.provider->setBearerToken(QStringLiteral("tok-1"));
+    env.provider->beginOfflineSession();
+    EXPECT_TRUE(env.client().isOfflineSession());
+    EXPECT_FALSE(env.client().bearerToken().has_value());
+
+    for (const QString &path : {QStringLiteral("/orders/bulk"), QStringLiteral("/channels"), QStringLiteral("/auth/logout")}) {
+        const ApiException error = expectFailure<ApiException>(failureOf(env.client().post(path, Json::object())));
+        EXPECT_THROW(ApiExceptionMapper::mapAndThrow(error), NoInternetException) << path.toStdString();
+    }
+    EXPECT_TRUE(env.backend.requests().isEmpty());
+
+    // The way back online stays open, without a token.
+    test::await(env.client().get(QStringLiteral("/system/configuration")));
+    test::await(env.client().post(QStringLiteral("/auth/login/desktop"), Json::object()));
+    ASSERT_EQ(env.backend.requests().size(), 2);
+    for (const HttpFixtureServer::Request &request : env.backend.requests())
+        EXPECT_FALSE(request.hasHeader("Authorization")) << request.target.toStdString();
+
+    // The token of an online sign-in ends the offline session.
+    env.provider->setBearerToken(QStringLiteral("tok-2"));
+    EXPECT_FALSE(env.client().isOfflineSession());
+    test::await(env.client().get(QStringLiteral("/channels")));
+    ASSERT_EQ(env.backend.requests().size(), 3);
+    EXPECT_EQ(env.backend.requests()[2].header("Authorization"), QByteArray("Bearer tok-2"));
+}
+
+} // namespace

@@ -82,10 +82,14 @@ const std::map<std::string, std::vector<Column>> &currentTables()
         {"on_hold_orders", parkedOrder},
         {"pending_orders",
          {key("id", "TEXT"), required("idempotency_key", "TEXT"), required("request_json", "TEXT"),
-          required("created_at", "TEXT"), withDefault("attempts", "INTEGER", "0"), optional("last_error", "TEXT")}},
+          required("created_at", "TEXT"), withDefault("attempts", "INTEGER", "0"), optional("last_error", "TEXT"),
+          optional("placed_by", "TEXT")}},
         {"order_invoices",
          {key("order_id", "TEXT"), optional("qr_code", "TEXT"), required("status", "TEXT"),
           required("simulated", "INTEGER"), required("updated_at", "TEXT")}},
+        {"offline_profiles",
+         {keyNotNull("company_code", "TEXT", 1), keyNotNull("username", "TEXT", 2), required("verifier", "TEXT"),
+          required("profile_json", "TEXT"), required("signed_in_at", "TEXT")}},
     };
     return tables;
 }
@@ -220,7 +224,10 @@ TEST_P(AppDatabaseUpgrade, GainsTheMissingTablesAndKeepsEveryRow)
     for (const std::string &table : gained)
         EXPECT_EQ(rowCount(db, table), 0) << table;
     if (version == 8) {
-        EXPECT_EQ(gained, std::vector<std::string>{"on_hold_orders"});
+        EXPECT_EQ(gained, (std::vector<std::string>{"offline_profiles", "on_hold_orders"}));
+    }
+    if (version == 9) {
+        EXPECT_EQ(gained, std::vector<std::string>{"offline_profiles"});
     }
 
     // The sync cursor goes whenever a step changed the catalog tables (every version below 7).
@@ -233,6 +240,16 @@ TEST_P(AppDatabaseUpgrade, GainsTheMissingTablesAndKeepsEveryRow)
         if (table != "settings") {
             EXPECT_EQ(rowCount(db, table), rows) << table;
         }
+    }
+
+    if (version >= 5) {
+        // A queued order keeps its row; who placed it is unknown for orders queued before.
+        SQLite::Statement queued(db, "SELECT id, attempts, last_error, placed_by FROM pending_orders");
+        ASSERT_TRUE(queued.executeStep());
+        EXPECT_EQ(queued.getColumn(0).getString(), "p1");
+        EXPECT_EQ(queued.getColumn(1).getInt(), 2);
+        EXPECT_EQ(queued.getColumn(2).getString(), "offline");
+        EXPECT_TRUE(queued.getColumn(3).isNull());
     }
 
     if (version >= 2) {
@@ -254,7 +271,7 @@ TEST_P(AppDatabaseUpgrade, GainsTheMissingTablesAndKeepsEveryRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FromEachOlderVersion, AppDatabaseUpgrade, ::testing::Range(1, 9),
+INSTANTIATE_TEST_SUITE_P(FromEachOlderVersion, AppDatabaseUpgrade, ::testing::Range(1, 10),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Version" + std::to_string(info.param);
                          });

@@ -68,6 +68,11 @@ void writeFile(const QString &path, int version)
                 "simulated INTEGER NOT NULL, updated_at TEXT NOT NULL)");
         db.exec("INSERT INTO order_invoices VALUES ('o1', NULL, 'reported', 0, '2024-01-02T10:00:00Z')");
     }
+    if (version >= 9) {
+        db.exec("CREATE TABLE on_hold_orders (id TEXT PRIMARY KEY, name TEXT NOT NULL, held_at TEXT NOT NULL, "
+                "lines_json TEXT NOT NULL)");
+        db.exec("INSERT INTO on_hold_orders VALUES ('h1', 'Table 4', '2024-01-02T10:00:00Z', '[]')");
+    }
     db.exec("PRAGMA user_version = " + std::to_string(version));
 }
 

@@ -12,7 +12,7 @@
 // product's own table definitions are not used to build its inputs.
 namespace old_schema {
 
-// The tables of a file at `version` (1 to 8) with a little content in each: an "offline_ready" and a
+// The tables of a file at `version` (1 to 9) with a little content in each: an "offline_ready" and a
 // "catalog_last_sync_at" setting, and one row in every other table the version had.
 void writeFile(const QString &path, int version);
 

@@ -11,11 +11,13 @@
 #include "data/datasources/api_payment_methods_remote_data_source.h"
 #include "data/datasources/api_printers_remote_data_source.h"
 #include "data/datasources/sqlite_menu_local_data_source.h"
+#include "data/datasources/sqlite_offline_profiles_local_data_source.h"
 #include "data/datasources/sqlite_settings_local_data_source.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/channels_repository_impl.h"
 #include "data/repositories/config_repository_impl.h"
 #include "data/repositories/menu_repository_impl.h"
+#include "data/repositories/offline_sign_in_repository_impl.h"
 #include "data/repositories/payment_methods_repository_impl.h"
 #include "data/repositories/printers_repository_impl.h"
 #include "presentation/auth/auth_logout_handler.h"
@@ -166,6 +168,10 @@ struct SignInEnv
     std::shared_ptr<SqliteMenuLocalDataSource> menuStore =
         std::make_shared<SqliteMenuLocalDataSource>(database, settings, QStringLiteral("http://127.0.0.1/avatar.png"));
     MenuRepositoryImpl menu{std::make_shared<ApiMenuRemoteDataSource>(api.provider->syncApi(), menuStore), menuStore};
+    // Offline profiles in the same file; the settings store is owned above.
+    OfflineSignInRepositoryImpl offlineProfiles{std::make_shared<SqliteOfflineProfilesLocalDataSource>(database),
+                                                std::shared_ptr<SettingsLocalDataSource>(std::shared_ptr<void>(), &settings),
+                                                [this] { provider().beginOfflineSession(); }};
     AuthSessionHolder session;
     PostAuthFlowHandler flow{{auth, menu, channels, paymentMethods, printers, session}};
     AuthLogoutHandler signOut{auth, session};

@@ -29,6 +29,8 @@ AuthScreensEnv::AuthScreensEnv(const QString &baseUrl, bool probesReachable, con
     registry.addInstance<ApiRequestContext>(env.api.context);
     registry.addInstance<DeviceFingerprintProvider>(fingerprint);
     registry.addInstance<NoInternetHandler>(noInternet);
+    registry.addInstance<OfflineSignInRepository>(env.offlineProfiles);
+    registry.addInstance<AppSettings>(settings);
     // The home screen has its own tests; sign-in only has to arrive there.
     RouteTable routes = AppPages::routes(registry);
     routes.insert(AppRoutes::home, [](const RouteSettings &) -> QWidget * {

@@ -4,6 +4,7 @@
 #include "ui_test_support.h"
 
 #include "core/app_shell/no_internet_handler.h"
+#include "core/config/app_settings.h"
 #include "app/service_registry.h"
 #include "core/routing/app_navigator.h"
 #include "core/utils/device_fingerprint_provider.h"
@@ -53,6 +54,7 @@ struct AuthScreensEnv
     }
 
     SignInEnv env;
+    AppSettings settings;
     DeviceFingerprintProvider fingerprint;
     bool catalogStored = false;
     NoInternetHandler noInternet;

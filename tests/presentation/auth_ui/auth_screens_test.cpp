@@ -5,6 +5,7 @@
 #include "core/localization/locale_cubit.h"
 #include "core/localization/s.h"
 #include "core/routing/app_routes.h"
+#include "core/routing/login_prefill.h"
 #include "presentation/auth/auth_logout_handler.h"
 #include "presentation/auth/auth_page_frame.h"
 #include "presentation/auth/auth_text_field.h"
@@ -214,16 +215,52 @@ TEST(SplashScreenTest, OfflineStartOffersToContinueOnlyWithAStoredCatalog)
         ASSERT_NE(offline, nullptr);
         EXPECT_EQ(screens.navigator->routeStack(), QStringList{AppRoutes::offlineUsername});
         EXPECT_EQ(test::waitForAlerts(0).size(), 0);
-        // The offline form exists, but there is no offline session to open yet.
+        // Nobody signed in online on this terminal yet: nobody gets in.
         typeInto(offline, QStringLiteral("offlineUsernameUserName"), QStringLiteral("cashier"));
+        typeInto(offline, QStringLiteral("offlineUsernamePassword"), QStringLiteral("demo1234"));
         auto *button = offline->findChild<AppButton *>(QStringLiteral("offlineUsernameButton"));
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
-        test::spin(50ms);
+        AppAlert *refused = test::waitForAlert();
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(test::alertTitle(refused), S::offlineSignInFailureTitle());
+        EXPECT_EQ(test::alertMessage(refused), S::offlineSignInWrongCredentials());
+        // The tried password does not stay in the field.
+        EXPECT_TRUE(edit(offline, QStringLiteral("offlineUsernamePassword"))->text().isEmpty());
+        ASSERT_TRUE(test::press(refused, S::alertOk()));
         EXPECT_EQ(screens.route(), AppRoutes::offlineUsername);
         EXPECT_EQ(uitest::labelText(offline, QStringLiteral("offlineUsernameHeading")), S::offlineUsernameTitle());
+
+        // Once this cashier signed in online here, the same password opens the home screen offline.
+        OfflineProfileEntity profile;
+        profile.companyCode = QStringLiteral("DEMO");
+        profile.username = QStringLiteral("cashier");
+        profile.verifier = test::await(screens.env.offlineProfiles.makeVerifier(QStringLiteral("demo1234")));
+        profile.displayName = QStringLiteral("Cathy Cashier");
+        profile.branch = BranchSelectionEntity{1, QStringLiteral("Downtown")};
+        profile.signedInAt = QDateTime::currentDateTimeUtc();
+        test::await(screens.env.offlineProfiles.saveProfile(profile));
+        typeInto(offline, QStringLiteral("offlineUsernamePassword"), QStringLiteral("demo1234"));
+        QTest::keyClick(edit(offline, QStringLiteral("offlineUsernamePassword")), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return screens.route() == AppRoutes::home; }));
+        EXPECT_TRUE(screens.env.session.isOfflineSession());
+        EXPECT_EQ(screens.env.session.cashierDisplayName(), QStringLiteral("Cathy Cashier"));
+        EXPECT_TRUE(screens.env.api.client().isOfflineSession());
     }
+}
+
+TEST(LoginScreenTest, OpenedForTheOnlineSignInAfterAnOfflineSessionItIsFilledInUpToThePassword)
+{
+    AuthScreensEnv screens;
+    screens.open(AppRoutes::login, LoginPrefill{QStringLiteral("DEMO"), QStringLiteral("cashier")});
+    auto *login = qobject_cast<LoginScreen *>(screens.navigator->currentPage());
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(edit(login, QStringLiteral("loginCompanyCode"))->text(), QStringLiteral("DEMO"));
+    EXPECT_EQ(edit(login, QStringLiteral("loginUserName"))->text(), QStringLiteral("cashier"));
+    QLineEdit *password = edit(login, QStringLiteral("loginPassword"));
+    EXPECT_TRUE(password->text().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return screens.window->focusWidget() == password; }));
 }
 
 TEST(LoginScreenTest, EnterMovesThroughTheFieldsThePasswordToggleAndTheNarrowLayout)

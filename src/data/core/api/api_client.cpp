@@ -1,8 +1,10 @@
 #include "data/core/api/api_client.h"
 
 #include "data/core/api/app_update_handler.h"
+#include "data/core/api/api_endpoints.h"
 #include "data/core/api/api_request_context.h"
 #include "data/core/network/api_exception.h"
+#include "core/network/no_internet_exception.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -82,6 +84,8 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, std::
     try {
         if (method != "GET" && method != "POST")
             throw std::invalid_argument("HTTP method " + method.toStdString() + " is not supported");
+        if (m_offlineSession && path != ApiEndpoints::desktopLogin && path != ApiEndpoints::systemConfiguration)
+            throw NoInternetException();
         HttpRequest request;
         request.method = method;
         request.url = resolve(path);

@@ -30,8 +30,25 @@ public:
     // Headers of the next request, in the order they are sent.
     HttpHeaders headers() const;
 
-    void setBearerToken(const QString &token) { m_bearerToken = token; }
-    void clearBearerToken() { m_bearerToken.reset(); }
+    // A token ends an offline session.
+    void setBearerToken(const QString &token)
+    {
+        m_bearerToken = token;
+        m_offlineSession = false;
+    }
+    void clearBearerToken()
+    {
+        m_bearerToken.reset();
+        m_offlineSession = false;
+    }
+    // A session signed in on the terminal alone has no token: while it lasts, every request but the
+    // sign-in and the configuration fails as offline before anything is sent.
+    void beginOfflineSession()
+    {
+        m_bearerToken.reset();
+        m_offlineSession = true;
+    }
+    bool isOfflineSession() const { return m_offlineSession; }
     const std::optional<QString> &bearerToken() const { return m_bearerToken; }
 
     // The raw answer of a request whose status is below 400.
@@ -74,4 +91,5 @@ private:
     ApiRequestContext &m_context;
     AppUpdateHandler *m_updateHandler;
     std::optional<QString> m_bearerToken;
+    bool m_offlineSession = false;
 };

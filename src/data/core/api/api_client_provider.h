@@ -40,6 +40,7 @@ public:
 
     void setBearerToken(const QString &token) { m_client.setBearerToken(token); }
     void clearBearerToken() { m_client.clearBearerToken(); }
+    void beginOfflineSession() { m_client.beginOfflineSession(); }
 
     AuthApi authApi() { return AuthApi(m_client); }
     SystemApi systemApi() { return SystemApi(m_client); }

@@ -57,12 +57,20 @@ constexpr const char *createOnHoldOrders =
 constexpr const char *createPendingOrders =
     "CREATE TABLE IF NOT EXISTS pending_orders ("
     "id TEXT PRIMARY KEY, idempotency_key TEXT NOT NULL UNIQUE, request_json TEXT NOT NULL, "
-    "created_at TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT)";
+    "created_at TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT, placed_by TEXT)";
 
 constexpr const char *createOrderInvoices =
     "CREATE TABLE IF NOT EXISTS order_invoices ("
     "order_id TEXT PRIMARY KEY, qr_code TEXT, status TEXT NOT NULL, simulated INTEGER NOT NULL, "
     "updated_at TEXT NOT NULL)";
+
+// One row per cashier who signed in online on this terminal. The verifier is a memory-hard hash;
+// no password and no token is ever stored.
+constexpr const char *createOfflineProfiles =
+    "CREATE TABLE IF NOT EXISTS offline_profiles ("
+    "company_code TEXT NOT NULL COLLATE NOCASE, username TEXT NOT NULL COLLATE NOCASE, "
+    "verifier TEXT NOT NULL, profile_json TEXT NOT NULL, signed_in_at TEXT NOT NULL, "
+    "PRIMARY KEY (company_code, username))";
 
 void createCatalogTables(SQLite::Database &db)
 {
@@ -102,6 +110,7 @@ void AppDatabaseSchema::create(SQLite::Database &db)
     db.exec(createOnHoldOrders);
     db.exec(createPendingOrders);
     db.exec(createOrderInvoices);
+    db.exec(createOfflineProfiles);
 }
 
 void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
@@ -135,4 +144,10 @@ void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
         db.exec(createOrderInvoices);
     if (v < 9)
         db.exec(createOnHoldOrders);
+    if (v < 10) {
+        // Files older than 5 got this column with the queue table above.
+        if (v >= 5)
+            db.exec("ALTER TABLE pending_orders ADD COLUMN placed_by TEXT");
+        db.exec(createOfflineProfiles);
+    }
 }
