@@ -26,7 +26,8 @@ QString xdotool(const QStringList &arguments);
 class DemoServer
 {
 public:
-    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {});
+    // `port` 0: a free one.
+    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {}, int port = 0);
     ~DemoServer();
     DemoServer(const DemoServer &) = delete;
     DemoServer &operator=(const DemoServer &) = delete;
