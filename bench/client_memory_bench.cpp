@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     const QString catalog = products == 20000 ? QStringLiteral("large") : QStringLiteral("large:%1").arg(products);
     QElapsedTimer clock;
     clock.start();
-    e2e::DemoServer server(serverDir.path(), {QStringLiteral("--catalog"), catalog}, std::chrono::minutes(10));
+    e2e::DemoServer server(serverDir.path(), {QStringLiteral("--catalog"), catalog}, 0, std::chrono::minutes(10));
     if (server.port() == 0) {
         std::fprintf(stderr, "the demo backend did not start:\n%s\n", qPrintable(server.output()));
         return 1;

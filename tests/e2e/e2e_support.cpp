@@ -36,11 +36,12 @@ QString xdotool(const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-DemoServer::DemoServer(const QString &dataDir, QStringList extraArguments, std::chrono::milliseconds startTimeout)
+DemoServer::DemoServer(const QString &dataDir, QStringList extraArguments, int port,
+                       std::chrono::milliseconds startTimeout)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(VANTRO_DEMO_SERVER_PATH),
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir,
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dataDir,
                                 QStringLiteral("--quiet")}
                         + extraArguments);
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/api/v1"));

@@ -26,8 +26,9 @@ QString xdotool(const QStringList &arguments);
 class DemoServer
 {
 public:
-    // A large catalog takes a while to seed on the first start: `startTimeout` allows for that.
-    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {},
+    // `port` 0: a free one. A large catalog takes a while to seed on the first start: `startTimeout`
+    // allows for that.
+    explicit DemoServer(const QString &dataDir, QStringList extraArguments = {}, int port = 0,
                         std::chrono::milliseconds startTimeout = std::chrono::seconds(15));
     ~DemoServer();
     DemoServer(const DemoServer &) = delete;
