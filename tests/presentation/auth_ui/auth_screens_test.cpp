@@ -481,7 +481,8 @@ TEST(WidgetPostAuthFlowUiTest, ThingsOpenForAScreenGoWithItAndTheirQuestionsEndU
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->isModal());
-    EXPECT_EQ(overlay->geometry(), window->geometry());
+    EXPECT_EQ(overlay->parentWidget(), window.get());
+    EXPECT_EQ(overlay->geometry(), window->rect());
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_TRUE(overlay->isVisible());
     ui->hideLoadingOverlay();
