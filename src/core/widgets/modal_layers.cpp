@@ -1,7 +1,6 @@
 #include "core/widgets/modal_layers.h"
 
 #include <QApplication>
-#include <QDialog>
 
 #include <algorithm>
 #include <QEvent>
@@ -79,14 +78,6 @@ void ModalLayers::adopt(QWidget *layer, QWidget *host)
     layer->setParent(window, Qt::Widget);
     layer->setProperty(layerProperty, true);
     layer->hide();
-    // The toolkit deletes only windows on close: a dialog drawn inside the window that asked to be
-    // deleted on close is deleted once it has answered.
-    if (auto *dialog = qobject_cast<QDialog *>(layer)) {
-        connect(dialog, &QDialog::finished, dialog, [dialog] {
-            if (dialog->testAttribute(Qt::WA_DeleteOnClose))
-                dialog->deleteLater();
-        });
-    }
 }
 
 bool ModalLayers::isLayer(const QWidget *widget)
@@ -174,6 +165,9 @@ void ModalLayers::layerDown(QWidget *layer)
         return;
     const QPointer<QWidget> back = it->returnFocus;
     m_shown.erase(it);
+    // Closing deletes only windows: a layer that asked to go on close goes once hidden.
+    if (layer->testAttribute(Qt::WA_DeleteOnClose))
+        layer->deleteLater();
     QWidget *window = layer->window();
     const QWidget *below = top(window);
     // Not into a window that is going (it hides its children first) or into a hidden widget.

@@ -422,7 +422,8 @@ TEST(LoginScreenTest, TryAgainOnTheNoInternetPromptSendsTheFieldsAsTheyAreNow)
     EXPECT_EQ(test::alertTitle(prompt), S::noInternetTitle());
     EXPECT_EQ(uitest::buttonTexts(prompt), QStringList{S::tryAgain()});
 
-    typeInto(login, QStringLiteral("loginPassword"), QStringLiteral("second"));
+    // Keys cannot reach the field under the prompt: the text changes as an input method would.
+    edit(login, QStringLiteral("loginPassword"))->setText(QStringLiteral("second"));
     ASSERT_TRUE(test::press(prompt, S::tryAgain()));
     AppAlert *refused = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
