@@ -3,6 +3,7 @@
 #include "xwd_screenshot.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -93,8 +94,11 @@ Client::Client(const QString &backendOrigin, const QString &dataDir, const QStri
     // Receipts go to the PDF queue by name: the machine's default printer is not the tests' to change.
     if (!environment.contains(QStringLiteral("VANTRO_RECEIPT_PRINTER")))
         environment.insert(QStringLiteral("VANTRO_RECEIPT_PRINTER"), receiptQueue());
+    // Every client writes the UI probe: dialogs inside its window are found through it.
+    environment.insert(QStringLiteral("VANTRO_UI_PROBE"), QDir(dataDir).filePath(QStringLiteral("ui_probe.json")));
     for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
         environment.insert(it.key(), it.value());
+    m_probePath = environment.value(QStringLiteral("VANTRO_UI_PROBE"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // VANTRO_E2E_CLIENT runs another build of the client, or a wrapper that starts it (a profiler).
@@ -285,15 +289,15 @@ bool signInNewTerminal(Client &client, const Window &window, const QString &devi
         type(text);
         key(QStringLiteral("Return"));
     }
-    // A terminal the backend does not know: the branch dialog (Enter takes the first branch), then
-    // the registration screen, where the name field has the focus.
-    const std::optional<Window> dialog = waitForWindow(QStringLiteral("Select a branch to continue"), 30s);
-    if (!dialog)
+    // A terminal the backend does not know: the branch dialog (drawn inside the window; Enter takes
+    // the first branch), then the registration screen, where the name field has the focus.
+    const Probe probe(client.probePath());
+    if (!probe.waitUntil([](const Probe &p) { return p.modal() == QStringLiteral("selectBranchDialog"); }, 30s))
         return false;
     QThread::msleep(500);
     if (onStep)
         onStep(QStringLiteral("branch dialog"));
-    focus(*dialog);
+    focus(window);
     key(QStringLiteral("Return"));
     if (!client.waitForRoute(QStringLiteral("/device-registration"), 30s))
         return false;

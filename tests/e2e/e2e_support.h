@@ -64,6 +64,8 @@ public:
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
+    // The UI probe file it writes (see Probe).
+    QString probePath() const { return m_probePath; }
     // Everything it printed so far.
     QString output();
     // Routes opened so far, in order.
@@ -73,6 +75,7 @@ public:
 private:
     QProcess m_process;
     QString m_output;
+    QString m_probePath;
 };
 
 // Reads the client's UI probe file (VANTRO_UI_PROBE): where its named widgets are and what they show.

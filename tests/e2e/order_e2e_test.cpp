@@ -33,6 +33,22 @@ std::optional<QJsonObject> gridItem(const e2e::Probe &probe, const QString &name
     return std::nullopt;
 }
 
+// Pixels of `area` that are the same pixel of `before` behind black at 45 %.
+int dimmedPixels(const QImage &before, const QImage &after, const QRect &area)
+{
+    if (!before.rect().contains(area) || !after.rect().contains(area))
+        return 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb under = before.pixel(x, y);
+            const QRgb dim = qRgb(qRound(qRed(under) * 0.55), qRound(qGreen(under) * 0.55), qRound(qBlue(under) * 0.55));
+            count += e2e::near(after.pixel(x, y), dim, 4) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run (ctest does)";
@@ -104,7 +120,11 @@ TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
     for (const QJsonObject &field : probe.widgets(QStringLiteral("menuSearchField")))
         EXPECT_EQ(field.value(QStringLiteral("text")).toString(), QStringLiteral("Mineral"));
     QThread::msleep(400);
-    EXPECT_TRUE(e2e::saveArtefact(e2e::screenshot(e2e::fbdir(), window->geometry), QStringLiteral("vantro_order_cart_en")));
+    const QImage cartShot = e2e::screenshot(e2e::fbdir(), window->geometry);
+    EXPECT_TRUE(e2e::saveArtefact(cartShot, QStringLiteral("vantro_order_cart_en")));
+    const QList<QJsonObject> sidebar = probe.widgets(QStringLiteral("orderSidebar"));
+    ASSERT_FALSE(sidebar.isEmpty());
+    const QRect patch(e2e::Probe::centre(sidebar.constFirst()) - window->geometry.topLeft(), QSize(12, 12));
 
     // The header shows the number this order will get: the till's first of the day.
     const auto header = [](const QString &expected) {
@@ -119,6 +139,18 @@ TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
     e2e::key(QStringLiteral("F10"));
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
         << client.output().toStdString();
+    // On the real X screen, with no compositor: the page shows through the dialog's dim layer,
+    // darkened by black at 45 %, not blacked out.
+    QImage dimmedShot;
+    EXPECT_TRUE(e2e::waitFor(
+        [&] {
+            dimmedShot = e2e::screenshot(e2e::fbdir(), window->geometry);
+            return dimmedPixels(cartShot, dimmedShot, patch) == patch.width() * patch.height();
+        },
+        10s))
+        << dimmedPixels(cartShot, dimmedShot, patch) << " of the sidebar's pixels dimmed";
+    EXPECT_GT(e2e::countPixels(cartShot, patch, [](QRgb p) { return qGray(p) > 120; }), 0); // a light patch, so black would show
+    EXPECT_TRUE(e2e::saveArtefact(dimmedShot, QStringLiteral("vantro_order_payment_en")));
     const QList<QJsonObject> confirm = probe.widgets(QStringLiteral("paymentMethodContinue"));
     ASSERT_FALSE(confirm.isEmpty());
     e2e::click(e2e::Probe::centre(confirm.constFirst()));

@@ -8,6 +8,7 @@
 #include "core/utils/url_launcher_helper.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -216,7 +217,12 @@ void AppUpdateOverlay::refresh()
 
 bool AppUpdateOverlay::coversBarrier(const QWidget *window) const
 {
-    if (!window || !window->isWindow() || window == this->window() || !window->isVisible())
+    if (!window || window == this->window() || !window->isVisible())
+        return false;
+    // Dialogs drawn inside this window sit above the barrier just as dialog windows would.
+    if (ModalLayers::isLayer(window))
+        return window->window() == this->window();
+    if (!window->isWindow())
         return false;
     const Qt::WindowType type = window->windowType();
     return window->isModal() || type == Qt::Dialog || type == Qt::Popup || type == Qt::Sheet;
@@ -230,6 +236,8 @@ void AppUpdateOverlay::hideCoveringWindows()
         if (coversBarrier(window))
             window->hide();
     }
+    for (QWidget *layer : ModalLayers::layers(window()))
+        layer->hide();
     if (isVisible())
         this->window()->activateWindow();
     m_alertButton->setFocus(Qt::OtherFocusReason);

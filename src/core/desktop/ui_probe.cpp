@@ -1,6 +1,7 @@
 #include "core/desktop/ui_probe.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -86,7 +87,9 @@ QByteArray UiProbe::snapshot()
     QJsonObject root{{QStringLiteral("widgets"), widgets}, {QStringLiteral("items"), items}};
     if (AppNavigator *navigator = AppNavigator::root())
         root.insert(QStringLiteral("route"), navigator->currentRoute());
-    if (QWidget *modal = QApplication::activeModalWidget())
+    if (QWidget *layer = ModalLayers::top())
+        root.insert(QStringLiteral("modal"), layer->objectName());
+    else if (QWidget *modal = QApplication::activeModalWidget())
         root.insert(QStringLiteral("modal"), modal->objectName());
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

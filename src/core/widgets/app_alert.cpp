@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_result.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -30,6 +31,8 @@ AppAlert::AppAlert(QWidget *parent, QString title, QString message, AppAlertType
 {
     setObjectName(QStringLiteral("appAlert"));
     setModal(true);
+    // A card inside the window, above any dialog already open there.
+    ModalLayers::adopt(this, parent);
     setStyleSheet(AppTheme::cardStyleSheet(objectName(), 16));
     setAccessibleName(title);
     const QRgb accent = accentColor(type);
@@ -109,6 +112,8 @@ AppAlert::AppAlert(QWidget *parent, QString title, QString message, AppAlertType
     // 400 wide, unless its buttons need more: a label is never cut.
     ensurePolished();
     setFixedWidth(std::max(maxWidth, layout->minimumSize().width()));
+    if (!isWindow())
+        parentWidget()->installEventFilter(this);
 }
 
 QCoro::Task<std::optional<int>> AppAlert::show(QWidget *context, QString title, QString message, AppAlertType type,
@@ -150,6 +155,28 @@ void AppAlert::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange && m_cancel)
         m_cancel->setText(S::alertCancel());
     QDialog::changeEvent(event);
+}
+
+bool AppAlert::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isWindow())
+        centre();
+    return QDialog::eventFilter(watched, event);
+}
+
+void AppAlert::showEvent(QShowEvent *event)
+{
+    if (!isWindow()) {
+        adjustSize();
+        centre();
+    }
+    QDialog::showEvent(event);
+}
+
+void AppAlert::centre()
+{
+    const QWidget *window = parentWidget();
+    move((window->width() - width()) / 2, (window->height() - height()) / 2);
 }
 
 void AppAlert::finishWith(int result)

@@ -22,7 +22,8 @@ struct AppAlertAction
     bool primary = false;
 };
 
-// The shared modal alert. Only its buttons close it: not Escape, not the window's close request.
+// The shared modal alert: a card in the middle of the window (a modal layer of it, see ModalLayers).
+// Only its buttons close it: not Escape, not the window's close request.
 class AppAlert : public QDialog
 {
     Q_OBJECT
@@ -51,8 +52,11 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void centre();
     void finishWith(int result);
 
     AppAlertType m_type;

@@ -1,6 +1,7 @@
 #include "core/widgets/pos_key_scope.h"
 
 #include "core/routing/app_navigator.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -31,6 +32,9 @@ bool PosKeyScope::isOnTopScreen(const QWidget *widget)
     if (!widget->isEnabled())
         return false;
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != widget->window())
+        return false;
+    // A dialog drawn inside the window covers the screen just as well.
+    if (ModalLayers::isCovered(widget))
         return false;
     if (AppNavigator *navigator = AppNavigator::root()) {
         // Screens outside the navigator (tests, stand-alone windows) count as on top.

@@ -37,7 +37,8 @@ public:
 
     // Whether `widget` is on the top screen: shown, enabled (a blocking layer such as the required-update
     // barrier disables what it covers), inside the root navigator's current page (when a root
-    // navigator exists), and no modal dialog other than its own window is active.
+    // navigator exists), no modal dialog other than its own window is active, and no modal layer of
+    // its window covers it.
     static bool isOnTopScreen(const QWidget *widget);
     // Whether the widget holding the keyboard focus is an editable text field.
     static bool textFieldHasFocus();

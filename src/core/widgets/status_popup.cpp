@@ -5,6 +5,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -52,12 +53,13 @@ void StatusPopup::show(const QString &message, QWidget *context)
     currentRef() = popup;
     popup->QWidget::show();
     popup->raise();
+    popup->liftAboveLayers();
     QAccessibleEvent announce(popup, QAccessible::Alert);
     QAccessible::updateAccessibility(&announce);
 }
 
 StatusPopupView::StatusPopupView(const QString &message, QWidget *host)
-    : QWidget(host), m_message(message), m_card(new QFrame(this)), m_opacity(new QGraphicsOpacityEffect(this)), m_animation(new QVariantAnimation(this))
+    : QWidget(host), m_message(message), m_area(host), m_card(new QFrame(this)), m_opacity(new QGraphicsOpacityEffect(this)), m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("statusPopup"));
     setAccessibleName(message);
@@ -95,6 +97,11 @@ StatusPopupView::StatusPopupView(const QString &message, QWidget *host)
     setGraphicsEffect(m_opacity);
     host->installEventFilter(this);
     relayout();
+    // A dialog opened later goes over the page area; the popup comes up above it again.
+    connect(&ModalLayers::instance(), &ModalLayers::layerShown, this, [this](QWidget *window) {
+        if (m_area && m_area->window() == window)
+            liftAboveLayers();
+    });
 
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { applyProgress(value.toReal()); });
     m_animation->setStartValue(0.0);
@@ -110,14 +117,33 @@ StatusPopupView::StatusPopupView(const QString &message, QWidget *host)
     m_timer.start(StatusPopup::displayDuration);
 }
 
+void StatusPopupView::liftAboveLayers()
+{
+    if (!m_area || !ModalLayers::top(m_area->window()))
+        return;
+    QWidget *window = m_area->window();
+    if (parentWidget() != window) {
+        // Dialogs are layers of the window, above the page area: the popup joins them at the window.
+        setParent(window);
+        window->installEventFilter(this);
+        relayout();
+        applyProgress(m_progress);
+        QWidget::show();
+    }
+    ModalLayers::keepAbove(this);
+}
+
 void StatusPopupView::relayout()
 {
     ensurePolished();
-    const QWidget *host = parentWidget();
-    const int cardWidth = std::max(0, std::min(maxWidth, host->width() - 2 * margin));
+    // The page area it was shown over, in the coordinates of whatever holds it now.
+    QRect area = parentWidget()->rect();
+    if (m_area && m_area != parentWidget())
+        area = QRect(m_area->mapTo(parentWidget(), QPoint(0, 0)), m_area->size());
+    const int cardWidth = std::max(0, std::min(maxWidth, area.width() - 2 * margin));
     const int outerWidth = cardWidth + 2 * shadowRoom;
     const int outerHeight = layout()->hasHeightForWidth() ? layout()->heightForWidth(outerWidth) : layout()->sizeHint().height();
-    m_rest = QRect((host->width() - outerWidth) / 2, margin, outerWidth, outerHeight);
+    m_rest = QRect(area.x() + (area.width() - outerWidth) / 2, area.y() + margin, outerWidth, outerHeight);
 }
 
 qreal StatusPopupView::opacity() const
@@ -177,7 +203,7 @@ void StatusPopupView::paintEvent(QPaintEvent *)
 
 bool StatusPopupView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    if ((watched == parentWidget() || watched == m_area) && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         relayout();
         applyProgress(m_progress);
     }

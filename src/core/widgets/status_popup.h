@@ -53,6 +53,9 @@ public:
 
     // Runs the exit animation, then removes the popup. Later calls are ignored.
     void dismiss();
+    // While a dialog (a modal layer) is open in the window, moves the popup up to the window, above
+    // every layer; otherwise it stays over the page area.
+    void liftAboveLayers();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -65,6 +68,7 @@ private:
     void relayout();
 
     QString m_message;
+    QPointer<QWidget> m_area;
     QFrame *m_card;
     QGraphicsOpacityEffect *m_opacity;
     QVariantAnimation *m_animation;

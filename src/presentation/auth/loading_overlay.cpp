@@ -2,6 +2,9 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_loading.h"
+#include "core/widgets/modal_layers.h"
+
+#include <QEvent>
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -11,17 +14,33 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
 {
     setObjectName(QStringLiteral("loadingOverlay"));
     setModal(true);
+    // A layer inside the window: a translucent window of its own turns black without a compositor.
+    ModalLayers::adopt(this, window);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *spinner = new AppLoading(48, this);
     spinner->setObjectName(QStringLiteral("loadingOverlaySpinner"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+}
+
+bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        cover();
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoadingOverlay::cover()
+{
+    if (QWidget *window = parentWidget())
+        setGeometry(isWindow() ? window->geometry() : window->rect());
 }
 
 void LoadingOverlay::showOverWindow()
 {
-    if (QWidget *window = parentWidget())
-        setGeometry(window->geometry());
+    cover();
     open();
 }
 

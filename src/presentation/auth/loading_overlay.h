@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-// A modal spinner over a whole window while the sign-in works. Neither a click, Escape nor the
+// A modal spinner over a whole window (a modal layer inside it) while the sign-in works. Neither a click, Escape nor the
 // window's close request dismisses it; only its owner closes it.
 class LoadingOverlay : public QDialog
 {
@@ -17,5 +17,9 @@ public slots:
     void reject() override {}
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void cover();
 };

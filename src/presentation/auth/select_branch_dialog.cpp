@@ -6,6 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_result.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -80,6 +81,8 @@ SelectBranchDialog::SelectBranchDialog(QList<AuthBranchEntity> branches, QWidget
 {
     setObjectName(QStringLiteral("selectBranchDialog"));
     setModal(true);
+    // A card inside the window it is opened over (a modal layer of it), not a window of its own.
+    ModalLayers::adopt(this, parent);
     setStyleSheet(AppTheme::cardStyleSheet(objectName(), 16));
 
     m_title->setObjectName(QStringLiteral("selectBranchTitle"));
@@ -128,6 +131,15 @@ SelectBranchDialog::SelectBranchDialog(QList<AuthBranchEntity> branches, QWidget
 
     select(0);
     retranslate();
+    if (!isWindow())
+        parentWidget()->installEventFilter(this);
+}
+
+bool SelectBranchDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isWindow() && isVisible())
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 QCoro::Task<std::optional<int>> SelectBranchDialog::show(QList<AuthBranchEntity> branches, QWidget *context)
@@ -200,5 +212,5 @@ void SelectBranchDialog::fitToWindow()
                        + m_continue->height();
     resize(width, std::min(maxHeight, chrome + m_list->sizeHint().height() + 8));
     if (window)
-        move(window->geometry().center() - rect().center());
+        move(isWindow() ? window->geometry().center() - rect().center() : window->rect().center() - rect().center());
 }

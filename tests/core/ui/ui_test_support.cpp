@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include "core/widgets/modal_layers.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -22,11 +24,18 @@ std::unique_ptr<QWidget> shownWindow(QWidget *content, QSize size)
 QList<AppAlert *> visibleAlerts()
 {
     QList<AppAlert *> alerts;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
+    for (QWidget *widget : QApplication::allWidgets()) {
         if (auto *alert = qobject_cast<AppAlert *>(widget); alert && alert->isVisible())
             alerts.append(alert);
     }
     return alerts;
+}
+
+QWidget *openDialog()
+{
+    if (QWidget *layer = ModalLayers::top())
+        return layer;
+    return QApplication::activeModalWidget();
 }
 
 QStringList buttonTexts(const AppAlert *alert)

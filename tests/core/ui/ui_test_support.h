@@ -16,6 +16,8 @@ std::unique_ptr<QWidget> shownWindow(QWidget *content = nullptr, QSize size = QS
 
 // Alerts on screen now.
 QList<AppAlert *> visibleAlerts();
+// The dialog open on top now, drawn inside a window or a window of its own; null when none is.
+QWidget *openDialog();
 QStringList buttonTexts(const AppAlert *alert);
 QString labelText(const QWidget *parent, const QString &objectName);
 

@@ -4,6 +4,7 @@
 #include "core/routing/app_routes.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QTest>
 
@@ -45,10 +46,13 @@ AuthScreensEnv::AuthScreensEnv(const QString &baseUrl, bool probesReachable, con
 
 AuthScreensEnv::~AuthScreensEnv()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QDialog *>(widget))
-            delete widget;
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialogs.append(dialog);
     }
+    for (const QPointer<QDialog> &dialog : std::as_const(dialogs))
+        delete dialog.data();
     window.reset();
     AppNavigator::setRoot(nullptr);
     navigator.reset();

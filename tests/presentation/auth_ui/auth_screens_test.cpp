@@ -459,7 +459,8 @@ TEST(LoginScreenTest, TryAgainOnTheNoInternetPromptSendsTheFieldsAsTheyAreNow)
     EXPECT_EQ(test::alertTitle(prompt), S::noInternetTitle());
     EXPECT_EQ(uitest::buttonTexts(prompt), QStringList{S::tryAgain()});
 
-    typeInto(login, QStringLiteral("loginPassword"), QStringLiteral("second"));
+    // Keys cannot reach the field under the prompt: the text changes as an input method would.
+    edit(login, QStringLiteral("loginPassword"))->setText(QStringLiteral("second"));
     ASSERT_TRUE(test::press(prompt, S::tryAgain()));
     AppAlert *refused = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -518,7 +519,8 @@ TEST(WidgetPostAuthFlowUiTest, ThingsOpenForAScreenGoWithItAndTheirQuestionsEndU
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->isModal());
-    EXPECT_EQ(overlay->geometry(), window->geometry());
+    EXPECT_EQ(overlay->parentWidget(), window.get());
+    EXPECT_EQ(overlay->geometry(), window->rect());
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_TRUE(overlay->isVisible());
     ui->hideLoadingOverlay();

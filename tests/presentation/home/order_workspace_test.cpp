@@ -42,7 +42,7 @@ Dialog *waitForDialog()
 {
     Dialog *found = nullptr;
     test::waitUntil([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : QApplication::allWidgets()) {
             if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
                 found = dialog;
         }
@@ -136,7 +136,7 @@ TEST(OrderWorkspaceTest, WithoutAChannelTapF5AndF10OnlyAskForOne)
     }
     EXPECT_EQ(shown.cubit().state().cart.size(), 1);
     EXPECT_EQ(shown.ordersSent(), 0);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(uitest::openDialog(), nullptr);
 }
 
 TEST(OrderWorkspaceTest, OnlyTheNormalChannelAsksForAPaymentMethodAndCancellingPlacesNothing)
@@ -248,7 +248,7 @@ TEST(OrderWorkspaceTest, SavingAsksForANameAndReportsTheOutcome)
         ASSERT_NE(field, nullptr);
         field->setText(name);
         dialog->submit();
-        test::waitUntil([] { return QApplication::activeModalWidget() == nullptr; });
+        test::waitUntil([] { return uitest::openDialog() == nullptr; });
     };
     saveAs(QStringLiteral("  Table 4 "));
     EXPECT_TRUE(test::waitUntil([] { return popupText() == S::orderSaveSuccess(); }));
@@ -333,7 +333,7 @@ TEST(OrderWorkspaceTest, PlacingFreezesTheCartAndKeepsScansForTheNextOne)
     // Keys: parking, the discount, the miscellaneous item, clearing and placing again do nothing.
     for (const int key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F6, Qt::Key_F5, Qt::Key_F10}) {
         shown.press(key);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
+        EXPECT_EQ(uitest::openDialog(), nullptr) << key;
     }
     shown.press(Qt::Key_Delete, Qt::ControlModifier);
     // Buttons: off, and a click on them does nothing.
@@ -350,7 +350,7 @@ TEST(OrderWorkspaceTest, PlacingFreezesTheCartAndKeepsScansForTheNextOne)
     MenuProductGrid *grid = menu->productGrid();
     ASSERT_EQ(grid->productModel()->productAt(2).id, 102);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(2).center().toPoint());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(uitest::openDialog(), nullptr);
     EXPECT_EQ(cartNames(shown.cubit()), QStringList{QStringLiteral("Bunx1")});
 
     // Scans: one with no text field focused (the clicks left the focus on the grid), one into the cart
@@ -438,7 +438,7 @@ TEST(OrderWorkspaceTest, RequiredUpdateBarrierTakesEveryKeyAndScan)
 
     EXPECT_FALSE(shown.cubit().state().favoritesOnly);
     EXPECT_EQ(cartNames(shown.cubit()), (QStringList{QStringLiteral("Bunx1"), QStringLiteral("Colax1")}));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(uitest::openDialog(), nullptr);
     EXPECT_EQ(shown.ordersSent(), 0);
     EXPECT_TRUE(shown.cubit().state().heldOrders.isEmpty());
     EXPECT_TRUE(shown.cubit().state().onHoldOrders.isEmpty());
@@ -447,4 +447,52 @@ TEST(OrderWorkspaceTest, RequiredUpdateBarrierTakesEveryKeyAndScan)
     EXPECT_TRUE(shown.workspace->cartPanel()->searchField()->text().isEmpty());
     EXPECT_TRUE(opened.isEmpty());
     UrlLauncherHelper::setOpener({});
+}
+
+// An order dialog, drawn inside the window, keeps the function keys and the scanner from the
+// workspace under it; once it is closed both work again.
+TEST(OrderWorkspaceTest, AnOpenDialogTakesEveryKeyAndScanUntilItCloses)
+{
+    HomeFixture f;
+    ShownWorkspace shown(f);
+    shown.cubit().selectChannel(2);
+    shown.cubit().addProduct(f.base.product(103));
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    // A scanner's burst of characters, to whatever has the keys; the field shows a capture at once.
+    const auto scan = [&] {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : shown.window.get();
+        QTest::keyClicks(target, QStringLiteral("COLA"));
+        return shown.workspace->cartPanel()->searchField()->text();
+    };
+
+    auto task = PlaceOrderResultDialog::show(shown.workspace, true, false, std::nullopt, std::nullopt);
+    auto *dialog = waitForDialog<PlaceOrderResultDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(uitest::openDialog(), dialog);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    shown.press(Qt::Key_F9);
+    shown.press(Qt::Key_Delete, Qt::ControlModifier);
+    shown.press(Qt::Key_F2);
+    EXPECT_EQ(scan(), QString());
+    test::spin(std::chrono::milliseconds(2 * CartProductSearchField::flushDelayMs));
+    EXPECT_FALSE(shown.cubit().state().favoritesOnly);
+    EXPECT_EQ(cartNames(shown.cubit()), QStringList{QStringLiteral("Bunx1")});
+    EXPECT_TRUE(shown.workspace->cartPanel()->searchField()->text().isEmpty());
+    EXPECT_FALSE(shown.workspace->cartPanel()->searchField()->hasFocus());
+    EXPECT_TRUE(dialog->isVisible());
+
+    shown.press(Qt::Key_Return); // the dialog's OK
+    test::await(std::move(task));
+    EXPECT_EQ(uitest::openDialog(), nullptr);
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    shown.press(Qt::Key_F9);
+    EXPECT_TRUE(shown.cubit().state().favoritesOnly);
+    shown.press(Qt::Key_F9);
+    EXPECT_EQ(scan(), QStringLiteral("COLA"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown.window.get(), Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return cartNames(shown.cubit()) == QStringList{QStringLiteral("Bunx1"), QStringLiteral("Colax1")}; }));
 }

@@ -497,7 +497,8 @@ TEST_F(OrderDialogsTest, DialogsTakeTheKeyboardEnterConfirmsEscapeCancels)
     };
     const auto takesTheKeyboard = [](QDialog *dialog) {
         return test::waitUntil([&] {
-            return QGuiApplication::focusWindow() == dialog->windowHandle() && dialog->isAncestorOf(QApplication::focusWidget());
+            return QGuiApplication::focusWindow() == dialog->window()->windowHandle()
+                   && dialog->isAncestorOf(QApplication::focusWidget());
         });
     };
     const QList<PaymentMethodEntity> methods{{3, QStringLiteral("Cash"), 1, true}, {5, QStringLiteral("Card"), 2, true}};

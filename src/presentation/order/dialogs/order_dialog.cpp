@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/modal_layers.h"
 
 #include <QAbstractSpinBox>
 #include <QEvent>
@@ -30,12 +31,15 @@ OrderDialog::OrderDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_card(new QFrame(this))
 {
     setModal(true);
+    // Drawn inside the window it covers: a window of its own would be painted black where no
+    // compositor blends it.
+    ModalLayers::adopt(this, parent);
     setAttribute(Qt::WA_TranslucentBackground);
     m_card->setObjectName(QStringLiteral("orderDialogCard"));
     m_card->setStyleSheet(AppTheme::cardStyleSheet(m_card->objectName(), 16));
     m_card->installEventFilter(this);
-    if (parent)
-        parent->installEventFilter(this);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
     coverHost();
 }
 
@@ -154,6 +158,8 @@ void OrderDialog::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
     if (!enter || modifiers != Qt::NoModifier) {
         QDialog::keyPressEvent(event); // Escape rejects, which only a dismissible dialog heeds
+        // Keys end here: none may reach the screen under the dialog.
+        event->accept();
         return;
     }
     event->accept();
@@ -203,8 +209,11 @@ void OrderDialog::takeKeyboard()
     if (!isVisible())
         return;
     // Without a window manager nobody activates a new window, and the keys would stay with the one below.
-    raise();
-    activateWindow();
+    // A layer inside the window was raised as it showed; raising it again would bury the popups
+    // kept above it.
+    if (isWindow())
+        raise();
+    window()->activateWindow();
     QWidget *focus = focusWidget();
     if (!focus || !isAncestorOf(focus)) {
         if (m_primary && m_primary->isEnabled())
@@ -217,7 +226,7 @@ void OrderDialog::takeKeyboard()
 void OrderDialog::coverHost()
 {
     if (QWidget *host = parentWidget()) {
-        setGeometry(host->window()->geometry());
+        setGeometry(isWindow() ? host->window()->geometry() : host->rect());
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
     }

@@ -16,8 +16,8 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// The frame of the order screen's dialogs: a window-modal dialog that dims the whole window it is
-// opened over and shows a white card in its middle. A press on the dimmed area, or Escape, closes
+// The frame of the order screen's dialogs: a modal layer inside the window it is opened over (see
+// ModalLayers) that dims the whole window and shows a white card in its middle. A press on the dimmed area, or Escape, closes
 // it with no answer while it is dismissible. It takes the keyboard when it opens, so Enter and Escape
 // work without a click first.
 class OrderDialog : public QDialog
