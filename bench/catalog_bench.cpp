@@ -404,7 +404,9 @@ void BM_CatalogSync(benchmark::State &state)
         const qint64 cpuBefore = threadCpuNs();
         QElapsedTimer clock;
         clock.start();
-        SyncCatalogData data = decodeSyncAnswer(s.answer);
+        // As the endpoint does: the products are read while the store writes them, so "decode" is the
+        // part before writing starts and "apply" holds the overlapped rest.
+        SyncCatalogData data = startSyncAnswer(s.answer);
         const qint64 decoded = clock.nsecsElapsed();
         awaitTask(store.applySync(std::move(data)));
         const qint64 applied = clock.nsecsElapsed();
@@ -434,6 +436,24 @@ void BM_CatalogSync(benchmark::State &state)
     state.counters["products"] = static_cast<double>(s.productCount);
 }
 BENCHMARK(BM_CatalogSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the answer alone, by each reader: the streaming one is what the sync used before.
+void BM_CatalogDecode(benchmark::State &state)
+{
+    const Sample &s = sample(true);
+    const bool streaming = state.range(0) == 1;
+    for (auto _ : state) {
+        SyncCatalogData data = streaming ? decodeSyncAnswerStreaming(s.answer) : decodeSyncAnswer(s.answer);
+        benchmark::DoNotOptimize(data.products.created.size());
+        state.PauseTiming();
+        data = {};
+        state.ResumeTiming();
+    }
+    state.SetLabel(streaming ? "streaming reader" : "fast reader");
+    state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(s.answer.size()) / (1024.0 * 1024.0),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CatalogDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CatalogLoad(benchmark::State &state)
 {

@@ -5,9 +5,10 @@
 
 #include <exception>
 
-SyncCatalogData decodeSyncAnswer(QByteArray body)
+namespace {
+
+SyncCatalogData assemble(SyncCatalogStream stream)
 {
-    SyncCatalogStream stream = SyncCatalogStreamDecoder::decode(std::move(body));
     if (stream.failure)
         std::rethrow_exception(stream.failure);
     BaseApiResponse<SyncCatalogData> envelope =
@@ -15,5 +16,23 @@ SyncCatalogData decodeSyncAnswer(QByteArray body)
     SyncCatalogData data = std::move(*envelope.data);
     data.products.created = std::move(stream.created);
     data.products.updated = std::move(stream.updated);
+    data.productFeed = std::move(stream.feed);
     return data;
+}
+
+} // namespace
+
+SyncCatalogData decodeSyncAnswer(QByteArray body)
+{
+    return assemble(SyncCatalogStreamDecoder::decode(std::move(body)));
+}
+
+SyncCatalogData decodeSyncAnswerStreaming(QByteArray body)
+{
+    return assemble(SyncCatalogStreamDecoder::decodeStreaming(std::move(body)));
+}
+
+SyncCatalogData startSyncAnswer(QByteArray body)
+{
+    return assemble(SyncCatalogStreamDecoder::start(std::move(body)));
 }

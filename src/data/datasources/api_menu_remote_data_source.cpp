@@ -7,8 +7,11 @@ QCoro::Task<> ApiMenuRemoteDataSource::syncCatalog(std::optional<QString> lastSy
     QCoro::Task<BaseApiResponse<SyncCatalogData>> call =
         ApiExceptionMapper::guard(m_api.syncCatalog(SyncCatalogRequest{std::move(lastSyncAt)}));
     BaseApiResponse<SyncCatalogData> response = co_await std::move(call);
-    if (!response.success || !response.data)
+    if (!response.success || !response.data) {
+        if (response.data && response.data->productFeed)
+            response.data->productFeed->abandon();
         throw RemoteApiException(0, response.message);
+    }
     // Moved, not copied: the store then owns the only reference and frees it on its own thread.
     QCoro::Task<> applying = m_local->applySync(std::move(*response.data));
     response.data.reset();

@@ -129,7 +129,9 @@ public:
     {
         const bool storeHasVariants =
             MenuSqliteStatement::count(m_db, "SELECT COUNT(*) AS count FROM product_variants") > 0;
-        if (data.branchChanged || (!storeHasVariants && !data.products.created.isEmpty())) {
+        const bool createsProducts =
+            data.productFeed ? data.productFeed->createdCount() > 0 : !data.products.created.isEmpty();
+        if (data.branchChanged || (!storeHasVariants && createsProducts)) {
             wipeTables(m_db);
             m_startedEmpty = true;
         } else if (storeHasVariants) {
@@ -148,6 +150,8 @@ public:
             for (const SyncProductDto &product : *list)
                 writeProduct(product);
         }
+        if (data.productFeed)
+            writeFed(*data.productFeed);
         for (const int id : data.products.deleted)
             deleteProduct(id);
         replaceFavorites(m_db, data.favorites.productIds);
@@ -175,6 +179,17 @@ public:
     }
 
 private:
+    // Products as the reader hands them over.
+    void writeFed(SyncProductFeed &feed)
+    {
+        while (std::optional<SyncProductFeed::Batch> batch = feed.next()) {
+            for (const SyncProductDto &product : std::as_const(batch->products))
+                writeProduct(product);
+            // Freed here, on this thread, as the next batch is being read.
+            batch.reset();
+        }
+    }
+
     void writeCategory(const SyncCategoryDto &category)
     {
         m_upsertCategory.bind(1, category.id);
@@ -313,7 +328,14 @@ private:
 
 void MenuSyncRows::apply(sqlite3 *db, const SyncCatalogData &data)
 {
-    SyncWriter(db).apply(data);
+    try {
+        SyncWriter(db).apply(data);
+    } catch (...) {
+        // Nothing more will be written: the reader of the products may stop.
+        if (data.productFeed)
+            data.productFeed->abandon();
+        throw;
+    }
 }
 
 void MenuSyncRows::replaceFavorites(sqlite3 *db, const QList<int> &productIds)

@@ -25,7 +25,8 @@ int main(int argc, char **argv)
         QFile file(QString::fromLocal8Bit(argv[2]));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read the answer file");
-        SyncCatalogStream stream = SyncCatalogStreamDecoder::decode(file.readAll());
+        // As the endpoint reads it: a large answer's products are read while the store writes them.
+        SyncCatalogStream stream = SyncCatalogStreamDecoder::start(file.readAll());
         if (stream.failure)
             std::rethrow_exception(stream.failure);
         BaseApiResponse<SyncCatalogData> answer =
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
         SyncCatalogData data = answer.requireData();
         data.products.created = std::move(stream.created);
         data.products.updated = std::move(stream.updated);
+        data.productFeed = std::move(stream.feed);
 
         AppDatabase database(QString::fromLocal8Bit(argv[1]));
         SqliteSettingsLocalDataSource settings(database);

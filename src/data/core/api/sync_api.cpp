@@ -5,16 +5,30 @@
 #include "data/core/dto/sync_background.h"
 #include "data/core/dto/sync_catalog_stream_decoder.h"
 
+#include <memory>
+#include <utility>
+
 QCoro::Task<BaseApiResponse<SyncCatalogData>> SyncApi::syncCatalog(SyncCatalogRequest request)
 {
     // Tasks are made before they are awaited: GCC 12 mishandles temporaries inside a co_await expression.
     QCoro::Task<HttpResponse> sending = m_client->post(ApiEndpoints::syncCatalog, request.toJson());
     HttpResponse response = co_await std::move(sending);
+    // A large answer's products are still being read when this returns; the store writes them as they come.
     auto decode = [body = std::move(response.body)]() mutable {
-        return SyncCatalogStreamDecoder::decode(std::move(body));
+        return SyncCatalogStreamDecoder::start(std::move(body));
     };
     QCoro::Task<SyncCatalogStream> decoding = SyncBackground::run(std::move(decode));
     SyncCatalogStream stream = co_await std::move(decoding);
+    // Unless the answer's data is handed on, its products go unwritten and their reader may stop.
+    struct StopUnusedFeed
+    {
+        std::shared_ptr<SyncProductFeed> feed;
+        ~StopUnusedFeed()
+        {
+            if (feed)
+                feed->abandon();
+        }
+    } unused{stream.feed};
     // What is left is small: the client reads it like any answer (update announcement, envelope).
     QCoro::Task<BaseApiResponse<Json>> reading = m_client->decodeEnvelope(std::move(stream.remainder));
     const BaseApiResponse<Json> envelope = co_await std::move(reading);
@@ -24,6 +38,7 @@ QCoro::Task<BaseApiResponse<SyncCatalogData>> SyncApi::syncCatalog(SyncCatalogRe
     if (result.data) {
         result.data->products.created = std::move(stream.created);
         result.data->products.updated = std::move(stream.updated);
+        result.data->productFeed = std::exchange(unused.feed, nullptr);
     }
     co_return result;
 }

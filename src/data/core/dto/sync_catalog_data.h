@@ -4,11 +4,13 @@
 #include "data/core/dto/sync_category_dto.h"
 #include "data/core/dto/sync_favorites_data.h"
 #include "data/core/dto/sync_product_dto.h"
+#include "data/core/dto/sync_product_feed.h"
 #include "domain/pricing/tax_pricing_mode.h"
 
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Categories created, updated and deleted since the cursor.
@@ -49,6 +51,9 @@ struct SyncCatalogData
     SyncCategoryBucket categories{};
     SyncProductBucket products{};
     SyncFavoritesData favorites{};
+    // When set, the created and updated products arrive through it, still being read, and the two
+    // product lists above stay empty.
+    std::shared_ptr<SyncProductFeed> productFeed{};
 
     // Throws DecodingException for a value of the wrong JSON type.
     static SyncCatalogData fromJson(const Json &object);

@@ -1,6 +1,7 @@
 #include "data/core/dto/sync_catalog_stream_decoder.h"
 
-#include <QSet>
+#include "data/core/dto/sync_catalog_fast_reader.h"
+#include "data/core/dto/sync_shared_texts.h"
 
 #include <array>
 #include <string>
@@ -40,54 +41,6 @@ private:
     std::array<std::string, maxDepth> m_keys{};
 };
 
-// Texts that thousands of products repeat (size names, topping names, prices, slugs) are kept once:
-// a 20,000-product answer then takes a fraction of the memory, and of the time spent allocating it.
-class SharedTexts
-{
-public:
-    void share(QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        const auto it = m_texts.constFind(text);
-        if (it != m_texts.cend())
-            text = *it;
-        else
-            m_texts.insert(text);
-    }
-    void share(std::optional<QString> &text)
-    {
-        if (text)
-            share(*text);
-    }
-    void share(LocalizedText &text)
-    {
-        share(text.ar);
-        share(text.en);
-    }
-    void share(SyncProductDto &product)
-    {
-        share(product.description);
-        for (SyncVariantDto &variant : product.variants) {
-            share(variant.name);
-            share(variant.price);
-            share(variant.imageUrl);
-            for (SyncProductChannelPriceDto &price : variant.prices) {
-                share(price.slug);
-                share(price.price);
-            }
-            for (SyncToppingDto &topping : variant.toppings) {
-                share(topping.name);
-                share(topping.price);
-                share(topping.imageUrl);
-            }
-        }
-    }
-
-private:
-    QSet<QString> m_texts;
-};
-
 } // namespace
 
 // One streamed product list and the first product of it that did not read; the list's later
@@ -106,10 +59,24 @@ struct StreamedList
 
 SyncCatalogStream SyncCatalogStreamDecoder::decode(QByteArray body)
 {
+    if (std::optional<SyncCatalogStream> fast = SyncCatalogFastReader::read(body))
+        return std::move(*fast);
+    return decodeStreaming(std::move(body));
+}
+
+SyncCatalogStream SyncCatalogStreamDecoder::start(QByteArray body)
+{
+    if (std::optional<SyncCatalogStream> fast = SyncCatalogFastReader::start(body))
+        return std::move(*fast);
+    return decodeStreaming(std::move(body));
+}
+
+SyncCatalogStream SyncCatalogStreamDecoder::decodeStreaming(QByteArray body)
+{
     StreamedList created;
     StreamedList updated;
     Path path;
-    SharedTexts texts;
+    SyncSharedTexts texts;
     const auto callback = [&](int depth, Json::parse_event_t event, Json &parsed) -> bool {
         switch (event) {
         case Json::parse_event_t::object_start:

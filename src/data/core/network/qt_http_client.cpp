@@ -39,6 +39,11 @@ bool isCutOff(QNetworkReply::NetworkError error)
     }
 }
 
+// Room reserved up front only for lengths a real answer has; the slack lets a JSON reader that reads
+// in blocks past the end use the body without copying it.
+constexpr qint64 maxReservedBytes = qint64(1) << 30;
+constexpr qsizetype readerSlackBytes = 64;
+
 } // namespace
 
 QtHttpClient::QtHttpClient(std::chrono::milliseconds transferTimeout) : m_transferTimeout(transferTimeout)
@@ -62,6 +67,19 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
         throw std::invalid_argument("HTTP method " + request.method.toStdString() + " is not supported");
     std::unique_ptr<QNetworkReply, DeleteLater> reply(rawReply);
 
+    // The body is taken as it arrives, into room made once from its announced length: a large answer
+    // is then never copied in one piece on this thread when it ends.
+    // Shared with the handlers: a reply abandoned with this task may still signal before it is deleted.
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [rawReply, body]() {
+        bool known = false;
+        const qint64 length = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > body->capacity() && length < maxReservedBytes)
+            body->reserve(static_cast<qsizetype>(length) + readerSlackBytes);
+    });
+    QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply,
+                     [rawReply, body]() { body->append(rawReply->readAll()); });
+
     co_await rawReply;
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -83,7 +101,8 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
 
     HttpResponse response;
     response.statusCode = status.toInt();
-    response.body = reply->readAll();
+    body->append(reply->readAll());
+    response.body = std::move(*body);
     const auto pairs = reply->rawHeaderPairs();
     for (const auto &pair : pairs)
         response.headers.append({pair.first, pair.second});

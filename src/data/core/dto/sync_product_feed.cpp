@@ -1,0 +1,51 @@
+#include "data/core/dto/sync_product_feed.h"
+
+void SyncProductFeed::push(Batch batch)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_abandoned.load(std::memory_order_relaxed))
+            return;
+        m_batches.push_back(std::move(batch));
+    }
+    m_ready.notify_one();
+}
+
+void SyncProductFeed::finish()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_ready.notify_one();
+}
+
+void SyncProductFeed::fail(std::exception_ptr failure)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failure = std::move(failure);
+        m_finished = true;
+    }
+    m_ready.notify_one();
+}
+
+std::optional<SyncProductFeed::Batch> SyncProductFeed::next()
+{
+    std::unique_lock lock(m_mutex);
+    m_ready.wait(lock, [this] { return !m_batches.empty() || m_finished; });
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (m_batches.empty())
+        return std::nullopt;
+    Batch batch = std::move(m_batches.front());
+    m_batches.pop_front();
+    return batch;
+}
+
+void SyncProductFeed::abandon()
+{
+    m_abandoned.store(true, std::memory_order_relaxed);
+    const std::lock_guard lock(m_mutex);
+    m_batches.clear();
+}
