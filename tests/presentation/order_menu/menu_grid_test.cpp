@@ -1,6 +1,12 @@
+#include "core/app_shell/app_locale_scope.h"
+#include "core/localization/app_language.h"
+#include "core/localization/locale_cubit.h"
+#include "core/localization/s.h"
 #include "core/ui/ink.h"
+#include "core/ui/ui_test_support.h"
 #include "domain/domain_builders.h"
 #include "presentation/order/menu_panel/category_chip_row.h"
+#include "presentation/order/menu_panel/menu_panel_style.h"
 #include "presentation/order/menu_panel/menu_product_card.h"
 #include "presentation/order/menu_panel/menu_product_grid.h"
 #include "presentation/order/menu_panel/menu_product_grid_model.h"
@@ -10,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -118,6 +125,72 @@ TEST(MenuProductGrid, ColumnsAndTileShapeFollowTheOrderLayout)
             const QPoint gap(qRound(first.right() + 7), qRound(first.center().y()));
             EXPECT_EQ(grid.rowAtTile(gap), -1);
             EXPECT_EQ(grid.rowAtTile(first.center().toPoint()), 0);
+        }
+    }
+}
+
+// A maximised window: the grid first laid out for 1366 wide, then the window grows to 1920 (the order
+// layout and the grid's size change in either order). The new width, 1440, splits exactly into 6 cells.
+// The view wraps at the new column count and the tiles fill the new width without touching, in both
+// directions.
+TEST(MenuProductGrid, RelaysOutWhenTheWindowGrows)
+{
+    QList<MenuProductEntity> products;
+    for (int id = 1; id <= 30; ++id)
+        products.append(product(id, QStringLiteral("P%1").arg(id), {variant(id, 1.0, {}, true)}));
+    // The grid's share of the window at 1366 and at 1920 (sidebar, cart and paddings taken off).
+    const int smallWidth = 950;
+    const int largeWidth = 1440;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const bool layoutFirst : {true, false}) {
+            const bool rtl = direction == Qt::RightToLeft;
+            SCOPED_TRACE(testing::Message() << (rtl ? "rtl" : "ltr") << (layoutFirst ? ", layout first" : ", size first"));
+            auto *grid = new MenuProductGrid;
+            grid->productModel()->setProducts(products);
+            grid->setOrderLayout(OrderLayout::fromSize(1366, 768));
+            std::unique_ptr<QWidget> window = uitest::shownWindow(grid, QSize(smallWidth, 600));
+            window->setLayoutDirection(direction);
+            QApplication::processEvents();
+            const int frame = grid->width() - grid->viewport()->width();
+            const int before = grid->columns();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->tileRect(before).top() > grid->tileRect(0).bottom(); }));
+
+            const OrderLayout large = OrderLayout::fromSize(1920, 1080);
+            if (layoutFirst)
+                grid->setOrderLayout(large);
+            window->resize(largeWidth + frame, 900);
+            if (!layoutFirst)
+                grid->setOrderLayout(large);
+            const int columns = large.gridColumns(largeWidth);
+            ASSERT_GT(columns, before);
+            // The view lays out after a short delay: wait until the new row length shows.
+            const bool wrapped = QTest::qWaitFor([&] {
+                return grid->viewport()->width() == largeWidth && grid->columns() == columns
+                    && grid->tileRect(columns - 1).top() == grid->tileRect(0).top()
+                    && grid->tileRect(columns).top() > grid->tileRect(0).bottom();
+            });
+            ASSERT_TRUE(wrapped) << grid->columns() << " columns, viewport " << grid->viewport()->width() << ", tile "
+                                 << grid->tileRect(columns - 1).top() << " vs " << grid->tileRect(0).top() << ", cell "
+                                 << grid->gridSize().width() << ", 4th at " << grid->visualRect(grid->productModel()->index(4)).left();
+
+            const int rows = grid->productModel()->rowCount();
+            for (int a = 0; a < rows; ++a) {
+                const QRectF tile = grid->tileRect(a);
+                EXPECT_GE(tile.left(), -0.01) << a;
+                EXPECT_LE(tile.right(), largeWidth + 0.01) << a;
+                for (int b = a + 1; b < rows; ++b)
+                    EXPECT_FALSE(tile.adjusted(-6, -6, 6, 6).intersects(grid->tileRect(b))) << a << " and " << b;
+            }
+            // The row starts at the start side and its last tile ends at the far side.
+            const QRectF first = grid->tileRect(0);
+            const QRectF last = grid->tileRect(columns - 1);
+            if (rtl) {
+                EXPECT_NEAR(first.right(), largeWidth, columns);
+                EXPECT_NEAR(last.left(), 0, columns);
+            } else {
+                EXPECT_NEAR(first.left(), 0, columns);
+                EXPECT_NEAR(last.right(), largeWidth, columns);
+            }
         }
     }
 }
@@ -244,6 +317,70 @@ TEST(MenuProductCard, TextStartsAtTheStartSideInBothDirections)
             }
         }
     }
+}
+
+// On a tile as narrow as at 1366 or 1920 wide, a "From" price with the "Options" pill leaves no room for
+// the tax note beside it: the note then gets a line of its own, uncut, at the start side, in both
+// languages and directions.
+TEST(MenuProductCard, TaxNoteIsNeverCut)
+{
+    MenuProductEntity item = product(1, QStringLiteral("Mint tea"), {variant(1, 12.5, {}, true), variant(2, 14.75)});
+    item.nameAr = QStringLiteral("شاي بالنعناع");
+    ASSERT_TRUE(item.needsConfiguration(1));
+    ASSERT_TRUE(MenuProductCard::priceText(item, 1).startsWith(QStringLiteral("From")));
+    const MenuProductCard::Context context{1, false, 110};
+    OrderImageCache images;
+    LocaleCubit locale;
+    AppLocaleScope scope(locale);
+    const QRectF tile(10, 10, 227, 290);
+    const int textLeft = qRound(tile.left() + MenuProductCard::padding);
+    const int textRight = qRound(tile.right() - MenuProductCard::padding) - 1;
+    const QRect textArea(qRound(tile.left()) + 4, qRound(tile.top()) + 114, qRound(tile.width()) - 8, 180);
+
+    for (const bool arabic : {false, true}) {
+        if (arabic != (AppLanguage::current() == QStringLiteral("ar")))
+            locale.toggle();
+        ASSERT_EQ(AppLanguage::current(), arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        // The note alone, as wide as its ink is when nothing is cut.
+        const QString note = S::orderExclTax();
+        QImage alone(300, 40, QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(MenuPanelStyle::font(11));
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(10, 0, 280, 40), Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, note);
+        }
+        const QList<uitest::InkSpan> noteInk = uitest::inkBands(alone, alone.rect());
+        ASSERT_EQ(noteInk.size(), 1);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const bool rtl = direction == Qt::RightToLeft;
+            SCOPED_TRACE(testing::Message() << (arabic ? "Arabic" : "English") << (rtl ? ", rtl" : ", ltr"));
+            QImage image(250, 310, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(direction);
+            MenuProductCard::paint(painter, tile, item, context, MenuProductCard::Interaction::none, images, direction);
+            painter.end();
+
+            bool found = false;
+            for (const uitest::InkSpan &band : uitest::inkBands(image, textArea)) {
+                if (std::abs(band.width() - noteInk.first().width()) > 2)
+                    continue;
+                found = true;
+                if (rtl)
+                    EXPECT_NEAR(band.right, textRight, 4);
+                else
+                    EXPECT_NEAR(band.left, textLeft, 4);
+            }
+            testing::Message bands;
+            for (const uitest::InkSpan &band : uitest::inkBands(image, textArea))
+                bands << " [" << band.top << "-" << band.bottom << ": " << band.left << ".." << band.right << "]";
+            EXPECT_TRUE(found) << "no line as wide as the whole note (" << noteInk.first().width() << "):" << bands;
+        }
+    }
+    if (AppLanguage::current() == QStringLiteral("ar"))
+        locale.toggle();
 }
 
 } // namespace

@@ -182,7 +182,26 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
     const QFontMetricsF priceMetrics(f.price);
     const double rowHeight = priceMetrics.height();
     const QRectF priceRow(text.left(), text.bottom() - rowHeight, text.width(), rowHeight);
-    const double dividerY = priceRow.top() - 7;
+
+    // Price row: price and tax note at the start, "Options" at the end. A note that does not fit beside
+    // the price gets its own line above the row rather than being cut.
+    const QString price = priceText(product, context.channelId);
+    const QString tax = context.pricesIncludeTax ? S::orderInclTax() : S::orderExclTax();
+    const double priceWidth = priceMetrics.horizontalAdvance(price);
+    const bool needsOptions = product.needsConfiguration(context.channelId);
+    const QFontMetricsF optionsMetrics(f.options);
+    const QString options = S::productHasOptions();
+    const double optionsWidth = needsOptions ? std::min(optionsMetrics.horizontalAdvance(options) + 14, text.width() / 2) : 0;
+    const double room = text.width() - optionsWidth - (optionsWidth > 0 ? 6 : 0);
+    const double shownPriceWidth = std::min(priceWidth, room);
+    const QFontMetricsF taxMetrics(f.tax);
+    const double taxWidth = taxMetrics.horizontalAdvance(tax) + 1;
+    const bool taxBeside = taxWidth <= room - shownPriceWidth - 6;
+    const QRectF taxBox = taxBeside
+        ? QRectF(rtl ? priceRow.right() - shownPriceWidth - 6 - taxWidth : priceRow.left() + shownPriceWidth + 6,
+                 priceRow.top(), taxWidth, rowHeight)
+        : QRectF(text.left(), priceRow.top() - 3 - taxMetrics.height(), text.width(), taxMetrics.height());
+    const double dividerY = (taxBeside ? priceRow.top() : taxBox.top()) - 7;
 
     const QString description = product.localizedDescription(AppLanguage::current());
     if (!description.isEmpty()) {
@@ -199,15 +218,7 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
     painter.setPen(QPen(AppColors::color(AppColors::border), 1));
     painter.drawLine(QPointF(text.left(), dividerY), QPointF(text.right(), dividerY));
 
-    // Price row: price and tax note at the start, "Options" at the end.
-    const QString price = priceText(product, context.channelId);
-    const QString tax = context.pricesIncludeTax ? S::orderInclTax() : S::orderExclTax();
-    const double priceWidth = priceMetrics.horizontalAdvance(price);
-    double optionsWidth = 0;
-    if (product.needsConfiguration(context.channelId)) {
-        const QFontMetricsF optionsMetrics(f.options);
-        const QString options = S::productHasOptions();
-        optionsWidth = std::min(optionsMetrics.horizontalAdvance(options) + 14, text.width() / 2);
+    if (needsOptions) {
         const QRectF pill(rtl ? priceRow.left() : priceRow.right() - optionsWidth,
                           priceRow.center().y() - 10, optionsWidth, 20);
         painter.setPen(Qt::NoPen);
@@ -217,23 +228,15 @@ bool MenuProductCard::paint(QPainter &painter, const QRectF &tile, const MenuPro
         painter.setPen(AppColors::color(AppColors::primary));
         painter.drawText(pill, Qt::AlignCenter | MenuPanelStyle::directionTextFlag(direction), optionsMetrics.elidedText(options, Qt::ElideRight, optionsWidth - 8));
     }
-    const double room = text.width() - optionsWidth - (optionsWidth > 0 ? 6 : 0);
     painter.setFont(f.price);
     painter.setPen(AppColors::color(AppColors::primary));
     const QString shownPrice = priceMetrics.elidedText(price, Qt::ElideRight, room);
-    const double shownPriceWidth = std::min(priceWidth, room);
     painter.drawText(QRectF(rtl ? priceRow.right() - shownPriceWidth : priceRow.left(), priceRow.top(), shownPriceWidth + 1,
                             rowHeight),
                      start | Qt::AlignVCenter, shownPrice);
-    const double taxRoom = room - shownPriceWidth - 6;
-    if (taxRoom > 10) {
-        const QFontMetricsF taxMetrics(f.tax);
-        painter.setFont(f.tax);
-        painter.setPen(AppColors::color(AppColors::textSecondary));
-        const QRectF taxBox(rtl ? priceRow.right() - shownPriceWidth - 6 - taxRoom : priceRow.left() + shownPriceWidth + 6,
-                            priceRow.top(), taxRoom, rowHeight);
-        painter.drawText(taxBox, start | Qt::AlignVCenter, taxMetrics.elidedText(tax, Qt::ElideRight, taxRoom));
-    }
+    painter.setFont(f.tax);
+    painter.setPen(AppColors::color(AppColors::textSecondary));
+    painter.drawText(taxBox, start | Qt::AlignVCenter, taxMetrics.elidedText(tax, Qt::ElideRight, taxBox.width()));
 
     // Border, and the hover / press tint.
     const QPainterPath border = shape;

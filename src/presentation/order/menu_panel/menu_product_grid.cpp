@@ -97,8 +97,9 @@ void MenuProductGrid::recomputeGeometry()
 {
     const double x = availableWidth();
     m_columns = m_layout.gridColumns(x);
-    // Whole-pixel cells that tile the row exactly; the tiles share what is left after the gaps.
-    m_cellWidth = std::max(1, static_cast<int>(std::floor(std::max(x, 1.0) / m_columns)));
+    // Whole-pixel cells; the tiles share what is left after the gaps. The view wraps a cell that ends
+    // exactly at the edge, so the row keeps one pixel spare.
+    m_cellWidth = std::max(1, static_cast<int>(std::floor(std::max(x - 1, 1.0) / m_columns)));
     const double rowWidth = static_cast<double>(m_cellWidth) * m_columns;
     m_tileWidth = std::max(1.0, (rowWidth - (m_columns - 1) * OrderLayout::gridGap) / m_columns);
     m_tileHeight = m_tileWidth / m_layout.gridChildAspectRatio(x);
