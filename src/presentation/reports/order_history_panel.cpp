@@ -182,12 +182,15 @@ protected:
 QLabel *figure(QGridLayout *grid, int column, const QString &title, const QString &value)
 {
     auto *name = new QLabel(title);
+    name->setObjectName(QStringLiteral("reportsDetailTitle"));
     name->setStyleSheet(AppTheme::labelStyleSheet(AppColors::textSecondary, 12));
     auto *text = new QLabel(value);
     text->setObjectName(QStringLiteral("reportsDetailValue"));
     text->setStyleSheet(AppTheme::labelStyleSheet(AppColors::textMain, 14, 600));
-    grid->addWidget(name, 0, column);
-    grid->addWidget(text, 1, column);
+    // Placed by the layout at the start of the cell: a label's own alignment follows its text, which
+    // puts an amount and an Arabic title at opposite ends of the same column.
+    grid->addWidget(name, 0, column, Qt::AlignLeading | Qt::AlignVCenter);
+    grid->addWidget(text, 1, column, Qt::AlignLeading | Qt::AlignVCenter);
     return text;
 }
 

@@ -1,6 +1,9 @@
 // The reports panel over a real controller, the real repositories and the scripted loopback backend,
 // in an offscreen window.
+#include "core/app_shell/app_locale_scope.h"
+#include "core/localization/locale_cubit.h"
 #include "core/localization/s.h"
+#include "core/ui/ink.h"
 #include "core/ui/ui_test_support.h"
 #include "core/widgets/status_popup.h"
 #include "presentation/reports/order_history_cubit.h"
@@ -13,6 +16,7 @@
 #include "support/temp_dir.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFile>
 #include <QFrame>
@@ -209,6 +213,67 @@ TEST(OrderHistoryPanelTest, OneRowUnfoldsAtATime)
     ASSERT_TRUE(h.waitSettled());
     EXPECT_EQ(h.panel->unfoldedOrder(), QStringLiteral("B1-000044"));
     EXPECT_TRUE(table->isExpanded(model->index(2, 0)));
+}
+
+// Each figure of an unfolded order sits under its own title, at the start side of its column, in both
+// languages (an Arabic title and an amount have opposite text directions).
+TEST(OrderHistoryPanelTest, DetailFiguresSitUnderTheirTitlesInBothDirections)
+{
+    LocaleCubit locale;
+    AppLocaleScope scope(locale);
+    PanelHarness h;
+    ASSERT_TRUE(h.waitSettled());
+    QTreeView *table = h.panel->table();
+    const ReportOrdersModel *model = h.panel->model();
+    for (const bool arabic : {false, true}) {
+        if (arabic != (h.panel->layoutDirection() == Qt::RightToLeft))
+            locale.toggle();
+        QApplication::processEvents();
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        ASSERT_EQ(h.panel->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        h.panel->toggleOrder(QStringLiteral("B1-2026031500000042"));
+        const auto detailShown = [&]() -> QWidget * {
+            QWidget *detail = table->indexWidget(model->index(0, 0, model->index(0, 0)));
+            return detail && detail->isVisible() && detail->width() > 600 ? detail : nullptr;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return detailShown() != nullptr; }));
+        QWidget *detail = detailShown();
+        const QList<QLabel *> titles = detail->findChildren<QLabel *>(QStringLiteral("reportsDetailTitle"));
+        const QList<QLabel *> values = detail->findChildren<QLabel *>(QStringLiteral("reportsDetailValue"));
+        ASSERT_EQ(titles.size(), 4);
+        ASSERT_EQ(values.size(), 4);
+        EXPECT_EQ(titles.first()->text(), S::reportsColTotal());
+        // Where each label's text really is, on screen.
+        const QImage shot = detail->grab().toImage();
+        const auto ink = [&](const QLabel *label) {
+            const QRect area = label->geometry();
+            return uitest::inkIn(shot, area, shot.pixel(area.topLeft()));
+        };
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(titles[i]->text().toStdString());
+            const uitest::InkSpan title = ink(titles[i]);
+            const uitest::InkSpan value = ink(values[i]);
+            ASSERT_FALSE(title.empty());
+            ASSERT_FALSE(value.empty());
+            EXPECT_GT(value.top, title.bottom);
+            if (arabic)
+                EXPECT_NEAR(value.right, title.right, 3) << "title " << title.left << ".." << title.right << ", value "
+                                                         << value.left << ".." << value.right;
+            else
+                EXPECT_NEAR(value.left, title.left, 3) << "title " << title.left << ".." << title.right << ", value "
+                                                       << value.left << ".." << value.right;
+            // The figures run from the start side: each next one further from it.
+            if (i > 0) {
+                const uitest::InkSpan previous = ink(titles[i - 1]);
+                if (arabic)
+                    EXPECT_LT(title.right, previous.left);
+                else
+                    EXPECT_GT(title.left, previous.right);
+            }
+        }
+        h.panel->toggleOrder(QStringLiteral("B1-2026031500000042"));
+    }
+    locale.toggle();
 }
 
 TEST(OrderHistoryPanelTest, ChipsFollowTheFilterAndPaymentMethodsComeInSortOrder)
