@@ -161,6 +161,9 @@ void HistoryOrderCard::rebuild()
         auto *grid = new QGridLayout(table);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(8);
+        // Every cell sits at the start of its column, placed by the layout: a label's own alignment
+        // follows its text, which would put an amount and an Arabic heading at opposite ends.
+        const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
         QStringList heads{S::historyColNo(), S::historyColItem(), S::historyColPrice(), S::historyColQty(),
                           S::historyColSubtotal()};
         if (m.showRefundColumn)
@@ -168,32 +171,36 @@ void HistoryOrderCard::rebuild()
         const int widths[] = {50, 0, 110, 90, 120, 80};
         for (int c = 0; c < heads.size(); ++c) {
             QLabel *head = label(heads[c], AppColors::textSecondary, 12, 600);
+            head->setObjectName(QStringLiteral("historyLinesHead"));
             if (widths[c] > 0)
-                head->setFixedWidth(widths[c]);
-            grid->addWidget(head, 0, c);
+                grid->setColumnMinimumWidth(c, widths[c]);
+            grid->addWidget(head, 0, c, start);
         }
         grid->setColumnStretch(1, 1);
         int row = 1;
         for (const HistoryLineRow &line : m.lines) {
             const QRgb textColor = line.refunded ? 0xFF9CA3AF : AppColors::textMain;
             const QString strike = line.refunded ? QStringLiteral("text-decoration:line-through;") : QString();
-            grid->addWidget(label(QString::number(line.number), AppColors::textSecondary, 13), row, 0);
+            grid->addWidget(label(QString::number(line.number), AppColors::textSecondary, 13), row, 0, start);
             QLabel *name = label(line.name, textColor, 14, 500);
             name->setStyleSheet(name->styleSheet() + strike);
-            grid->addWidget(name, row, 1);
-            grid->addWidget(label(formatHistoryAmount(line.price), AppColors::textMain, 13), row, 2);
+            grid->addWidget(name, row, 1, start);
+            QLabel *price = label(formatHistoryAmount(line.price), AppColors::textMain, 13);
+            price->setObjectName(QStringLiteral("historyLinePrice"));
+            grid->addWidget(price, row, 2, start);
             QLabel *qty = label(line.quantity, AppColors::textMain, 12, 600);
             qty->setStyleSheet(qty->styleSheet() + QStringLiteral("background:#F3F4F6;border-radius:9px;padding:2px 8px;"));
-            grid->addWidget(qty, row, 3, Qt::AlignLeft);
+            grid->addWidget(qty, row, 3, start);
             QLabel *subtotal = label(line.subtotal, textColor, 13, 600);
+            subtotal->setObjectName(QStringLiteral("historyLineSubtotal"));
             subtotal->setStyleSheet(subtotal->styleSheet() + strike);
-            grid->addWidget(subtotal, row, 4);
+            grid->addWidget(subtotal, row, 4, start);
             if (m.showRefundColumn) {
                 if (line.refunded) {
                     QLabel *pill = label(S::historyRefundedBadge(), 0xFF1E3A8A, 11, 600);
                     pill->setObjectName(QStringLiteral("historyRefundedPill"));
                     pill->setStyleSheet(pill->styleSheet() + QStringLiteral("background:#DBEAFE;border-radius:9px;padding:2px 6px;"));
-                    grid->addWidget(pill, row, 5);
+                    grid->addWidget(pill, row, 5, start);
                 } else if (line.selectable && line.orderItemId) {
                     auto *box = new QCheckBox;
                     box->setObjectName(QStringLiteral("historyLineCheck"));
@@ -202,7 +209,7 @@ void HistoryOrderCard::rebuild()
                     box->setFixedSize(box->sizeHint());
                     const int id = *line.orderItemId;
                     connect(box, &QCheckBox::clicked, this, [this, id] { emit itemToggled(id); });
-                    grid->addWidget(box, row, 5);
+                    grid->addWidget(box, row, 5, start);
                 }
             }
             ++row;

@@ -2,7 +2,11 @@
 #include "support/api_test_env.h"
 #include "support/temp_dir.h"
 
+#include "core/app_shell/app_locale_scope.h"
+#include "core/localization/locale_cubit.h"
 #include "core/localization/s.h"
+#include "core/ui/ink.h"
+#include "core/ui/ui_test_support.h"
 #include "core/session/auth_session_holder.h"
 #include "data/core/database/app_database.h"
 #include "data/datasources/api_orders_remote_data_source.h"
@@ -177,6 +181,70 @@ TEST(HistoryPanelTest, RefundDialogListsTheTargetsAndTrimsTheReason)
     EXPECT_FALSE(outside->answer().has_value());
     EXPECT_EQ(outside->result(), QDialog::Rejected);
     delete outside;
+}
+
+// The headings of an unfolded card's lines stand over their values, at the start of each column, in both
+// languages (an Arabic heading and an amount have opposite text directions).
+TEST(HistoryPanelTest, LineHeadingsStandOverTheirValuesInBothDirections)
+{
+    LocaleCubit locale;
+    AppLocaleScope scope(locale);
+    HistoryCardModel model;
+    model.orderNumber = QStringLiteral("N1");
+    model.expanded = true;
+    model.totalPrice = QStringLiteral("12.5");
+    model.lines = {{1, QStringLiteral("Latte"), QStringLiteral("2.5"), QStringLiteral("2"), QStringLiteral("5.000"), 11},
+                   {2, QStringLiteral("كنافة"), QStringLiteral("7.5"), QStringLiteral("1"), QStringLiteral("7.500"), 12}};
+    for (const bool arabic : {false, true}) {
+        if (arabic != (QApplication::layoutDirection() == Qt::RightToLeft))
+            locale.toggle();
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        ASSERT_EQ(QApplication::layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto *card = new HistoryOrderCard;
+        card->setModel(model);
+        const std::unique_ptr<QWidget> window = uitest::shownWindow(card, QSize(1000, 500));
+        QApplication::processEvents();
+        const QList<QLabel *> heads = card->findChildren<QLabel *>(QStringLiteral("historyLinesHead"));
+        ASSERT_EQ(heads.size(), 5);
+        ASSERT_EQ(heads[2]->text(), S::historyColPrice());
+        ASSERT_EQ(heads[4]->text(), S::historyColSubtotal());
+        const struct
+        {
+            QLabel *head;
+            QList<QLabel *> values;
+        } columns[] = {{heads[2], card->findChildren<QLabel *>(QStringLiteral("historyLinePrice"))},
+                       {heads[4], card->findChildren<QLabel *>(QStringLiteral("historyLineSubtotal"))}};
+        // Where each label's text really is, on screen.
+        QWidget *table = heads[0]->parentWidget();
+        const QImage shot = table->grab().toImage();
+        const auto ink = [&](const QLabel *label) {
+            const QRect area = label->geometry();
+            return uitest::inkIn(shot, area, shot.pixel(area.topLeft()));
+        };
+        for (const auto &column : columns) {
+            ASSERT_EQ(column.values.size(), 2);
+            const uitest::InkSpan head = ink(column.head);
+            ASSERT_FALSE(head.empty());
+            for (const QLabel *value : column.values) {
+                SCOPED_TRACE(value->text().toStdString());
+                const uitest::InkSpan text = ink(value);
+                ASSERT_FALSE(text.empty());
+                EXPECT_GT(text.top, head.bottom);
+                EXPECT_TRUE(text.left <= head.right && head.left <= text.right)
+                    << "head " << head.left << ".." << head.right << ", value " << text.left << ".." << text.right;
+                if (arabic)
+                    EXPECT_NEAR(text.right, head.right, 3);
+                else
+                    EXPECT_NEAR(text.left, head.left, 3);
+            }
+        }
+        // The price column comes before the subtotal, seen from the start side.
+        if (arabic)
+            EXPECT_GT(ink(heads[2]).left, ink(heads[4]).right);
+        else
+            EXPECT_LT(ink(heads[2]).right, ink(heads[4]).left);
+    }
+    locale.toggle();
 }
 
 } // namespace
