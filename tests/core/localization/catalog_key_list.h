@@ -101,4 +101,8 @@
     PLAIN(supportHours) PLAIN(supportInstagram) PLAIN(supportInstagramHandle) PLAIN(supportLinkFailure) \
     PLAIN(supportOnline) PLAIN(supportPhone) PLAIN(supportSocial) PLAIN(supportSubtitle) PLAIN(supportTitle) \
     PLAIN(supportUrgentBody) PLAIN(supportUrgentQuestion) PLAIN(supportWhatsapp) \
-    PLAIN(supportWhatsappNumber) PLAIN(tryAgain) PLAIN(update) PLAIN(updateNow)
+    PLAIN(supportWhatsappNumber) PLAIN(tryAgain) PLAIN(update) PLAIN(updateNow) \
+    TEMPLATE1(connectionBackMessage) PLAIN(connectionBackSignIn) PLAIN(connectionBackTitle) \
+    TEMPLATE1(offlineSessionMarker) TEMPLATE1(offlineSignInExpired) PLAIN(offlineSignInFailureTitle) \
+    TEMPLATE1(offlineSignInLocked) PLAIN(offlineSignInOtherCompany) PLAIN(offlineSignInSubtitle) \
+    PLAIN(offlineSignInWrongCredentials)
