@@ -193,9 +193,12 @@ void AppShellOverlay::placeLayers()
     m_notification->adjustSize();
     // The left edge in both directions, like the update card it must stay clear of.
     m_notification->move(notificationMargin, height - bottom - m_notification->height());
-    // Where the notification would be: an offline session never shows that one.
+    // Centred at the bottom, above the no-internet banner when that shows: the corners hold the sidebar's
+    // sign-out and, in Arabic, the cart's "Place Order".
     m_offlineMarker->adjustSize();
-    m_offlineMarker->move(notificationMargin, height - bottom - m_offlineMarker->height());
+    const int markerBottom = m_banner->isVisible() ? height - bannerBottomMargin - m_banner->height() - 8
+                                                   : height - bannerBottomMargin;
+    m_offlineMarker->move((m_layers->width() - m_offlineMarker->width()) / 2, markerBottom - m_offlineMarker->height());
     m_banner->raise();
     m_notification->raise();
     m_offlineMarker->raise();

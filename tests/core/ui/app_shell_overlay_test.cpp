@@ -282,6 +282,14 @@ TEST(AppShellOverlayTest, AnOfflineSessionShowsItsWaitingOrdersAndOffersTheOnlin
     OfflineSessionMarker *marker = rig.shell->offlineMarker();
     ASSERT_TRUE(test::waitUntil([&] { return marker->isVisible() && marker->waitingCount() == 2; }));
     EXPECT_EQ(marker->text(), S::offlineSessionMarker(QStringLiteral("2")));
+    // Clear of the bottom corners (sign-out in the sidebar; "Place Order" in Arabic) and of the banner.
+    const QRect placed(marker->mapTo(marker->window(), QPoint(0, 0)), marker->size());
+    EXPECT_NEAR(placed.center().x(), marker->window()->width() / 2, 2);
+    rig.connectivity.setConnected(false);
+    ASSERT_TRUE(test::waitUntil([&] { return rig.shell->findChild<NoInternetBanner *>()->isVisible(); }));
+    const NoInternetBanner *banner = rig.shell->findChild<NoInternetBanner *>();
+    EXPECT_FALSE(QRect(marker->mapTo(marker->window(), QPoint(0, 0)), marker->size())
+                     .intersects(QRect(banner->mapTo(banner->window(), QPoint(0, 0)), banner->size())));
 
     // A new order counts at once; the upload prompt stays away (this session cannot upload).
     rig.queueOrders(1);
