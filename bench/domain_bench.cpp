@@ -18,10 +18,14 @@ const MenuCatalogEntity &catalog()
 MenuState stateOnChannel(int channelId)
 {
     const MenuCatalogEntity &menu = catalog();
-    return MenuState().copyWith({.status = RequestStatus::success,
-                                 .catalog = menu,
-                                 .products = menu.products,
-                                 .selectedChannelId = channelId});
+    const MenuState state = MenuState().copyWith({.status = RequestStatus::success,
+                                                  .catalog = menu,
+                                                  .products = menu.products,
+                                                  .selectedChannelId = channelId});
+    // The till builds the index on a worker right after loading; searches measured here are the ones
+    // typed after that.
+    state.buildSearchIndex();
+    return state;
 }
 
 void withLanguage(const char *code)

@@ -38,12 +38,12 @@ plain() { # <file> <binary> [args...]: a benchmark with its own text report
   "$bin/$binary" "$@" | tee "$out/$file.txt"
 }
 
-gb sync catalog_bench 'BM_CatalogSync$'
-gb load catalog_bench 'BM_CatalogLoad$'
+gb sync catalog_bench 'BM_CatalogSync/'
+gb load catalog_bench 'BM_CatalogLoad/'
 # Peak memory is the process's high-water mark, so each peak runs alone.
 gb load_peak catalog_bench 'BM_CatalogLoadPeakMemory'
 gb sync_peak catalog_bench 'BM_CatalogSyncPeakMemory'
-gb index domain_bench 'BM_BuildSearchIndex'
+gb index domain_bench 'BM_BuildSearchIndex|BM_FilteredProductsQuery'
 gb ticket printing_bench 'BM_TicketToRaster' --benchmark_repetitions=10
 plain menu_panel menu_panel_bench
 plain call_center call_center_bench
@@ -58,8 +58,8 @@ client client
 
 if [ "$moonshot" = 1 ]; then
   export VANTRO_BENCH_PRODUCTS=100000
-  gb sync_100k catalog_bench 'BM_CatalogSync$'
-  gb load_100k catalog_bench 'BM_CatalogLoad$'
+  gb sync_100k catalog_bench 'BM_CatalogSync/'
+  gb load_100k catalog_bench 'BM_CatalogLoad/'
   gb load_peak_100k catalog_bench 'BM_CatalogLoadPeakMemory'
   gb sync_peak_100k catalog_bench 'BM_CatalogSyncPeakMemory'
   plain menu_panel_100k menu_panel_bench

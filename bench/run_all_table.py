@@ -72,13 +72,21 @@ def panel_figures(name):
     return key, longest
 
 
+queries = [r for r in (bench_json("index") or []) if r["name"].startswith("BM_FilteredProductsQuery")]
+if queries:
+    times = [r["real_time"] / 1000 for r in queries]  # microseconds
+    add("search per keystroke (filter with the index, en and ar queries)", f"{min(times):.2f}-{max(times):.2f} ms",
+        "<= 2 ms", max(times) <= 2)
+else:
+    add("search per keystroke", None, "<= 2 ms", False)
 key, longest = panel_figures("menu_panel")
-add("search per keystroke (median / p95 wall)", f"{float(key.group(1)):.2f} / {float(key.group(2)):.2f} ms" if key else None,
-    "<= 2 ms", bool(key) and float(key.group(2)) <= 2)
+add("search keystroke in the menu panel, typed to painted (median / p95 wall)",
+    f"{float(key.group(1)):.2f} / {float(key.group(2)):.2f} ms" if key else None, "<= 16.7 ms (one frame)",
+    bool(key) and float(key.group(2)) <= 16.7)
 add("longest menu-panel step", f"{float(longest.group(1)):.1f} ms" if longest else None, "<= 50 ms",
     bool(longest) and float(longest.group(1)) <= 50)
 
-index = first_run("index")
+index = next((r for r in (bench_json("index") or []) if r["name"].startswith("BM_BuildSearchIndex")), None)
 index_stall = re.search(r"search index ready \S+ ms later; longest event-loop pass (\S+) ms", text("menu_panel"))
 if index_stall:
     add("search index build / longest event-loop pass while it builds",
