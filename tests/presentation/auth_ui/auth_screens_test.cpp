@@ -425,8 +425,15 @@ TEST(LoginScreenTest, FailureAlertsSayWhatWentWrongOneAtATimeAndKeepTheFields)
         EXPECT_EQ(screens.env.api.backend.requestsTo(loginPath).size(), c.answer ? 1 : 0) << c.name;
         EXPECT_FALSE(login->findChild<AppButton *>(QStringLiteral("loginButton"))->isLoading()) << c.name;
 
-        // Another failure while it is open shows nothing more.
+        // Another failure while it is open shows nothing more: once it has been answered and handled, still
+        // one alert (pressing OK before that would let its answer land after the alert closed).
         login->submit();
+        if (c.answer) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                return screens.env.api.backend.requestsTo(loginPath).size() == 2
+                       && !login->findChild<AppButton *>(QStringLiteral("loginButton"))->isLoading();
+            })) << c.name;
+        }
         EXPECT_EQ(test::waitForAlerts(1).size(), 1) << c.name;
 
         ASSERT_TRUE(test::press(alert, S::alertOk())) << c.name;
