@@ -1,6 +1,7 @@
 // A till signs in online once, the backend goes away, the till starts again and signs in offline,
 // sells, and sends what it sold once the backend is back: against the demo backend process.
 #include "support/demo_backend.h"
+#include "secret_watch.h"
 #include "sign_in_env.h"
 
 #include "core/config/app_configuration.h"
@@ -25,39 +26,8 @@ namespace {
 
 using test::DemoBackend;
 
-// The shipped login data source, noting every token the backend hands out.
-class TokenNotingAuthSource : public ApiAuthRemoteDataSource
-{
-public:
-    using ApiAuthRemoteDataSource::ApiAuthRemoteDataSource;
-
-    QCoro::Task<LoginModel> login(QString companyCode, QString password, QString username) override
-    {
-        LoginModel model = co_await ApiAuthRemoteDataSource::login(std::move(companyCode), std::move(password),
-                                                                   std::move(username));
-        tokens << model.accessToken << model.refreshToken;
-        co_return model;
-    }
-
-    QStringList tokens;
-};
-
-struct DebugLogging
-{
-    explicit DebugLogging(const QString &path)
-    {
-        LogHandler::install({.filePath = path,
-                             .level = LogLevel::debug,
-                             .maxFileBytes = LogHandler::defaultMaxFileBytes,
-                             .toStderr = false});
-        AppConfiguration::shared().enableRequestLogging = true;
-    }
-    ~DebugLogging()
-    {
-        AppConfiguration::shared().enableRequestLogging = false;
-        LogHandler::uninstall();
-    }
-};
+using test::DebugLogging;
+using test::TokenNotingAuthSource;
 
 // One run of the client over the database folder it shares with the runs before and after it.
 struct Till

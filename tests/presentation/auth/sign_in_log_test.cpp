@@ -1,6 +1,7 @@
 // A till signs in against the demo backend and places an order while the message handler writes
 // at debug level: the log tells a support person what happened and never holds a secret.
 #include "support/demo_backend.h"
+#include "secret_watch.h"
 #include "sign_in_env.h"
 
 #include "core/config/app_configuration.h"
@@ -21,41 +22,8 @@ namespace {
 
 using test::DemoBackend;
 
-// The shipped login data source, noting every token the backend hands out (the client itself
-// keeps only the access token, and would not notice a refresh token leaking).
-class TokenNotingAuthSource : public ApiAuthRemoteDataSource
-{
-public:
-    using ApiAuthRemoteDataSource::ApiAuthRemoteDataSource;
-
-    QCoro::Task<LoginModel> login(QString companyCode, QString password, QString username) override
-    {
-        LoginModel model = co_await ApiAuthRemoteDataSource::login(std::move(companyCode), std::move(password),
-                                                                   std::move(username));
-        tokens << model.accessToken << model.refreshToken;
-        co_return model;
-    }
-
-    QStringList tokens;
-};
-
-// What start-up does at level debug, undone when the test ends.
-struct DebugLogging
-{
-    explicit DebugLogging(const QString &path)
-    {
-        LogHandler::install({.filePath = path,
-                             .level = LogLevel::debug,
-                             .maxFileBytes = LogHandler::defaultMaxFileBytes,
-                             .toStderr = false});
-        AppConfiguration::shared().enableRequestLogging = true;
-    }
-    ~DebugLogging()
-    {
-        AppConfiguration::shared().enableRequestLogging = false;
-        LogHandler::uninstall();
-    }
-};
+using test::DebugLogging;
+using test::TokenNotingAuthSource;
 
 TEST(SignInLogTest, ASignInAndAPlacedOrderAreLoggedWithoutPasswordOrTokens)
 {
