@@ -37,6 +37,7 @@ PARAMS = {
     "historyItemsQty": ["items", "quantity"],
     "historyManyItemsRemaining": ["count"],
     "historyMetaItems": ["count"],
+    "historyOneItemQty": ["quantity"],
     "historyPartialAmount": ["amount"],
     "historyPartialBanner": ["amount", "remaining"],
     "historyQtyTotal": ["quantity"],

@@ -104,6 +104,8 @@ QString S::historyItemsQty(const QString &items, const QString &quantity) { retu
 QString S::historyLoadFailure() { return MessageCatalog::text(QStringLiteral("historyLoadFailure"), QStringLiteral("Unable to load order history. Please try again.")); }
 QString S::historyManyItemsRemaining(const QString &count) { return MessageCatalog::format(QStringLiteral("historyManyItemsRemaining"), QStringLiteral("{0} items remaining"), {count}); }
 QString S::historyMetaItems(const QString &count) { return MessageCatalog::format(QStringLiteral("historyMetaItems"), QStringLiteral("{0} items"), {count}); }
+QString S::historyOneItem() { return MessageCatalog::text(QStringLiteral("historyOneItem"), QStringLiteral("1 item")); }
+QString S::historyOneItemQty(const QString &quantity) { return MessageCatalog::format(QStringLiteral("historyOneItemQty"), QStringLiteral("1 item · {0} qty"), {quantity}); }
 QString S::historyOneItemRemaining() { return MessageCatalog::text(QStringLiteral("historyOneItemRemaining"), QStringLiteral("1 item remaining")); }
 QString S::historyPartialAmount(const QString &amount) { return MessageCatalog::format(QStringLiteral("historyPartialAmount"), QStringLiteral("Partial refund — {0} JD returned"), {amount}); }
 QString S::historyPartialBadge() { return MessageCatalog::text(QStringLiteral("historyPartialBadge"), QStringLiteral("Partial Refund")); }

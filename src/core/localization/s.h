@@ -108,6 +108,8 @@ public:
     static QString historyLoadFailure();
     static QString historyManyItemsRemaining(const QString &count);
     static QString historyMetaItems(const QString &count);
+    static QString historyOneItem();
+    static QString historyOneItemQty(const QString &quantity);
     static QString historyOneItemRemaining();
     static QString historyPartialAmount(const QString &amount);
     static QString historyPartialBadge();

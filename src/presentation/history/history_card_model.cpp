@@ -11,6 +11,11 @@ constexpr QRgb darkGreen = 0xFF166534, lightGreen = 0xFFDCFCE7;
 constexpr QRgb darkGrey = 0xFF374151, lightGrey = 0xFFF3F4F6;
 constexpr QRgb green = 0xFF16A34A, amber = 0xFFD97706, grey = 0xFF6B7280;
 
+QString itemsLabel(int count)
+{
+    return count == 1 ? S::historyOneItem() : S::historyMetaItems(QString::number(count));
+}
+
 QString remainingLabel(qsizetype count)
 {
     return count == 1 ? S::historyOneItemRemaining() : S::historyManyItemsRemaining(QString::number(count));
@@ -46,7 +51,7 @@ HistoryCardModel HistoryCardModel::build(const HistoryState &state, const OrderH
     QStringList meta;
     if (order.paymentMethod)
         meta << *order.paymentMethod;
-    meta << S::historyMetaItems(QString::number(order.totalItems));
+    meta << itemsLabel(order.totalItems);
     m.meta = meta.join(QStringLiteral("  ·  "));
     m.totalPrice = order.totalPrice;
     if (m.fullyRefunded) {
@@ -115,7 +120,7 @@ HistoryCardModel HistoryCardModel::build(const HistoryState &state, const OrderH
     m.showRefundColumn = m.canSelectLines || anyRefunded;
 
     if (m.partial) {
-        const QString label = refundable ? remainingLabel(remaining) : S::historyMetaItems(QString::number(order.totalItems));
+        const QString label = refundable ? remainingLabel(remaining) : itemsLabel(order.totalItems);
         m.footerAmount = refundable ? refundable->refundableAmount : order.refundableAmount;
         m.footerSummary = S::historyRemainingSummary(label, formatHistoryAmount(m.footerAmount));
         m.footerAmountLabel = S::historyRemainingLabel();
@@ -123,7 +128,9 @@ HistoryCardModel HistoryCardModel::build(const HistoryState &state, const OrderH
         m.refundAllText = S::historyRefundRemaining();
     } else {
         m.footerAmount = order.totalPrice;
-        m.footerSummary = S::historyItemsQty(QString::number(order.totalItems), formatHistoryQty(order.totalQuantity));
+        m.footerSummary = order.totalItems == 1
+            ? S::historyOneItemQty(formatHistoryQty(order.totalQuantity))
+            : S::historyItemsQty(QString::number(order.totalItems), formatHistoryQty(order.totalQuantity));
         m.footerAmountLabel = S::historyTotalLabel();
         m.printText = S::historyReprint();
         m.refundAllText = S::historyRefundAll();

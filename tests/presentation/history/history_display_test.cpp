@@ -172,6 +172,32 @@ TEST_F(HistoryCardTest, CheckBoxesCaptionsAndFooterButtons)
     EXPECT_TRUE(m.lines[2].refunded);
 }
 
+TEST_F(HistoryCardTest, OneItemIsSingular)
+{
+    const struct
+    {
+        QLocale::Language language;
+        int items;
+        QString meta;
+        QString footer;
+    } cases[] = {
+        {QLocale::English, 1, QStringLiteral("Card  ·  1 item"), QStringLiteral("1 item · 4 qty")},
+        {QLocale::English, 3, QStringLiteral("Card  ·  3 items"), QStringLiteral("3 items · 4 qty")},
+        {QLocale::Arabic, 1, QStringLiteral("Card  ·  صنف واحد"), QStringLiteral("صنف واحد · 4 كمية")},
+        {QLocale::Arabic, 3, QStringLiteral("Card  ·  3 أصناف"), QStringLiteral("3 أصناف · 4 كمية")},
+    };
+    for (const auto &c : cases) {
+        S::load(QLocale(c.language));
+        OrderHistoryOrderEntity o = order(QStringLiteral("completed"), QStringLiteral("not_refunded"));
+        o.paymentMethod = QStringLiteral("Card");
+        o.totalItems = c.items;
+        const HistoryCardModel m = HistoryCardModel::build(stateWith(o), o, false);
+        EXPECT_EQ(m.meta, c.meta);
+        EXPECT_EQ(m.footerSummary, c.footer);
+    }
+    S::load(QLocale(QLocale::English));
+}
+
 TEST(HistoryReceiptTest, TaxOrDiscountComesFromTotalMinusLines)
 {
     OrderHistoryOrderEntity o;
