@@ -56,6 +56,8 @@ PARAMS = {
     "reportsExportProgress": ["page", "pages"],
     "reportsPageOf": ["page", "pages"],
     "savedOrderDeleteConfirmMessage": ["name"],
+    "syncProgressDownloadingSize": ["received", "total"],
+    "syncProgressSaving": ["saved", "total"],
 }
 
 # Keys whose values are settings, identical in both languages.

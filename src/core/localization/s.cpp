@@ -360,6 +360,11 @@ QString S::supportUrgentBody() { return MessageCatalog::text(QStringLiteral("sup
 QString S::supportUrgentQuestion() { return MessageCatalog::text(QStringLiteral("supportUrgentQuestion"), QStringLiteral("Need urgent help?")); }
 QString S::supportWhatsapp() { return MessageCatalog::text(QStringLiteral("supportWhatsapp"), QStringLiteral("WhatsApp")); }
 QString S::supportWhatsappNumber() { return MessageCatalog::contactText(QStringLiteral("supportWhatsappNumber")); }
+QString S::syncProgressDownloading() { return MessageCatalog::text(QStringLiteral("syncProgressDownloading"), QStringLiteral("Downloading the menu…")); }
+QString S::syncProgressDownloadingSize(const QString &received, const QString &total) { return MessageCatalog::format(QStringLiteral("syncProgressDownloadingSize"), QStringLiteral("Downloading the menu… {0} of {1} MB"), {received, total}); }
+QString S::syncProgressLoading() { return MessageCatalog::text(QStringLiteral("syncProgressLoading"), QStringLiteral("Loading the menu…")); }
+QString S::syncProgressReading() { return MessageCatalog::text(QStringLiteral("syncProgressReading"), QStringLiteral("Reading the menu…")); }
+QString S::syncProgressSaving(const QString &saved, const QString &total) { return MessageCatalog::format(QStringLiteral("syncProgressSaving"), QStringLiteral("Saving {0} of {1} products…"), {saved, total}); }
 QString S::tryAgain() { return MessageCatalog::text(QStringLiteral("tryAgain"), QStringLiteral("Try again")); }
 QString S::update() { return MessageCatalog::text(QStringLiteral("update"), QStringLiteral("Update")); }
 QString S::updateNow() { return MessageCatalog::text(QStringLiteral("updateNow"), QStringLiteral("Update")); }

@@ -364,6 +364,11 @@ public:
     static QString supportUrgentQuestion();
     static QString supportWhatsapp();
     static QString supportWhatsappNumber();
+    static QString syncProgressDownloading();
+    static QString syncProgressDownloadingSize(const QString &received, const QString &total);
+    static QString syncProgressLoading();
+    static QString syncProgressReading();
+    static QString syncProgressSaving(const QString &saved, const QString &total);
     static QString tryAgain();
     static QString update();
     static QString updateNow();

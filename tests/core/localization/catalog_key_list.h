@@ -30,7 +30,7 @@
     PLAIN(historyAllStatus) TEMPLATE1(historyAmountRefunded) PLAIN(historyBack) PLAIN(historyColItem) \
     PLAIN(historyColNo) PLAIN(historyColPrice) PLAIN(historyColQty) PLAIN(historyColRefund) \
     PLAIN(historyColSubtotal) PLAIN(historyCurrency) PLAIN(historyFullyRefunded) TEMPLATE2(historyItemsQty) \
-    PLAIN(historyLoadFailure) TEMPLATE1(historyManyItemsRemaining) TEMPLATE1(historyMetaItems) \
+    PLAIN(historyLoadFailure) TEMPLATE1(historyManyItemsRemaining) TEMPLATE1(historyMetaItems) PLAIN(historyOneItem) TEMPLATE1(historyOneItemQty) \
     PLAIN(historyOneItemRemaining) TEMPLATE1(historyPartialAmount) PLAIN(historyPartialBadge) \
     TEMPLATE2(historyPartialBanner) PLAIN(historyPrint) PLAIN(historyPrintUnavailable) \
     TEMPLATE1(historyQtyTotal) PLAIN(historyRefundAll) PLAIN(historyRefundConfirmAction) \
@@ -101,7 +101,9 @@
     PLAIN(supportHours) PLAIN(supportInstagram) PLAIN(supportInstagramHandle) PLAIN(supportLinkFailure) \
     PLAIN(supportOnline) PLAIN(supportPhone) PLAIN(supportSocial) PLAIN(supportSubtitle) PLAIN(supportTitle) \
     PLAIN(supportUrgentBody) PLAIN(supportUrgentQuestion) PLAIN(supportWhatsapp) \
-    PLAIN(supportWhatsappNumber) PLAIN(tryAgain) PLAIN(update) PLAIN(updateNow) \
+    PLAIN(supportWhatsappNumber) PLAIN(syncProgressDownloading) \
+    TEMPLATE2(syncProgressDownloadingSize) PLAIN(syncProgressLoading) PLAIN(syncProgressReading) \
+    TEMPLATE2(syncProgressSaving) PLAIN(tryAgain) PLAIN(update) PLAIN(updateNow) \
     TEMPLATE1(connectionBackMessage) PLAIN(connectionBackSignIn) PLAIN(connectionBackTitle) \
     TEMPLATE1(offlineSessionMarker) TEMPLATE1(offlineSignInExpired) PLAIN(offlineSignInFailureTitle) \
     TEMPLATE1(offlineSignInLocked) PLAIN(offlineSignInOtherCompany) PLAIN(offlineSignInSubtitle) \
