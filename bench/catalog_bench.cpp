@@ -20,6 +20,7 @@
 #include "data/core/api/api_request_context.h"
 #include "core/config/app_version.h"
 #include "core/localization/app_language.h"
+#include "core/utils/heap_release.h"
 #include "data/core/database/app_database.h"
 #include "data/core/dto/sync_background.h"
 #include "data/datasources/api_menu_remote_data_source.h"
@@ -476,7 +477,8 @@ void BM_CatalogLoad(benchmark::State &state)
         awaitTask([](SqliteMenuLocalDataSource &source, std::optional<MenuCatalogModel> &out) -> QCoro::Task<> {
             out = co_await source.getCatalog();
         }(store, model));
-        MenuCatalogEntity entity = model->toEntity();
+        // As the repository does: each product's rows are freed as soon as they are converted.
+        MenuCatalogEntity entity = MenuCatalogModel::takeEntity(std::move(*model));
         oursMs += ms(clock.nsecsElapsed());
         const qint64 cpuAfter = threadCpuNs();
         products = entity.products.size();
@@ -502,12 +504,16 @@ void BM_CatalogLoad(benchmark::State &state)
 }
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Peak resident memory while one answer is read and applied. The answer text itself (the HTTP
-// body) counts; the generator's entities are gone before the peak is reset.
+// Peak resident memory while one answer is read and applied, as the client does it: the answer is the
+// HTTP body (its only copy, with the reader's slack), read while the store writes it. The generator's
+// entities are gone before the peak is reset.
 void BM_CatalogSyncPeakMemory(benchmark::State &state)
 {
-    const Sample &s = sample(false);
     for (auto _ : state) {
+        QByteArray answer = generateSyncAnswer(generateCatalog(benchRecipe()));
+        answer.reserve(answer.size() + 64);
+        const double answerMb = static_cast<double>(answer.size()) / (1024.0 * 1024.0);
+        releaseFreedHeap();
         QTemporaryDir dir;
         AppDatabase database(tempPath(dir));
         SqliteSettingsLocalDataSource settings(database);
@@ -515,10 +521,11 @@ void BM_CatalogSyncPeakMemory(benchmark::State &state)
         awaitTask(database.open());
         resetHighWater();
         const long before = highWaterKb();
-        awaitTask(store.applySync(decodeSyncAnswer(s.answer)));
+        awaitTask(store.applySync(startSyncAnswer(std::move(answer))));
         state.counters["start_MB"] = megabytes(before);
         state.counters["peak_MB"] = megabytes(highWaterKb());
         state.counters["maxrss_MB"] = megabytes(maxRssKb());
+        state.counters["answer_MB"] = answerMb;
     }
 }
 BENCHMARK(BM_CatalogSyncPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -51,7 +51,7 @@ class MemoryMenuRepository : public MenuRepository
 public:
     explicit MemoryMenuRepository(MenuCatalogEntity catalog) : m_catalog(std::move(catalog)) {}
     QCoro::Task<bool> hasCachedCatalog() override { co_return true; }
-    QCoro::Task<> syncCatalog(bool) override { co_return; }
+    QCoro::Task<> syncCatalog(bool, std::shared_ptr<CatalogSyncProgress>) override { co_return; }
     QCoro::Task<MenuCatalogEntity> loadCatalog() override { co_return MenuCatalogEntity(m_catalog); }
     QCoro::Task<MenuCatalogEntity> saveFavorites(QList<int>) override { co_return MenuCatalogEntity(m_catalog); }
 

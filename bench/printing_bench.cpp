@@ -119,14 +119,26 @@ void BM_TicketToRaster(benchmark::State &state)
     const KitchenTicket t = ticket(static_cast<int>(state.range(0)));
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray png = PrintCapture::toPng(KitchenTicketView(t, Qt::LeftToRight).render());
-        const QByteArray job = ThermalRaster::job(1, PrintCapture::rasterCommands(png, 80));
+        // As the till prints it: the drawn ticket straight to raster bytes.
+        const QByteArray job =
+            ThermalRaster::job(1, PrintCapture::rasterCommands(KitchenTicketView(t, Qt::LeftToRight).render(), 80));
         bytes = job.size();
         benchmark::DoNotOptimize(job.constData());
     }
     state.counters["job_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_TicketToRaster)->Arg(20)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The earlier path through a PNG, for comparison.
+void BM_TicketToRasterThroughPng(benchmark::State &state)
+{
+    const KitchenTicket t = ticket(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const QByteArray png = PrintCapture::toPng(KitchenTicketView(t, Qt::LeftToRight).render());
+        benchmark::DoNotOptimize(ThermalRaster::job(1, PrintCapture::rasterCommands(png, 80)).constData());
+    }
+}
+BENCHMARK(BM_TicketToRasterThroughPng)->Arg(20)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The stages of the ticket path one by one.
 void BM_TicketStages(benchmark::State &state)

@@ -15,8 +15,10 @@ moonshot=0
 scripts/setup.sh
 targets=(catalog_bench domain_bench menu_panel_bench printing_bench call_center_bench reports_bench client_memory_bench
   vantro vantro_demo_server)
-BUILD_TARGETS="${targets[*]}" scripts/build.sh build/bench -DVANTRO_BUILD_BENCH=ON -DVANTRO_BUILD_SERVER=ON \
-  -DVANTRO_FONT_DIR="$PWD/.deps/fonts"
+# The test command's compiler flags: the figures are those of the build the tests run, and the
+# compiler cache it filled serves this build too.
+BUILD_TARGETS="${targets[*]}" scripts/build.sh build/bench -DVANTRO_WERROR=ON -DVANTRO_BUILD_BENCH=ON \
+  -DVANTRO_BUILD_SERVER=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 bin=build/bench/bench
 out=build/bench/run_all
@@ -44,7 +46,7 @@ gb load catalog_bench 'BM_CatalogLoad/'
 gb load_peak catalog_bench 'BM_CatalogLoadPeakMemory'
 gb sync_peak catalog_bench 'BM_CatalogSyncPeakMemory'
 gb index domain_bench 'BM_BuildSearchIndex|BM_FilteredProductsQuery'
-gb ticket printing_bench 'BM_TicketToRaster' --benchmark_repetitions=10
+gb ticket printing_bench 'BM_TicketToRaster/' --benchmark_repetitions=10
 plain menu_panel menu_panel_bench
 plain call_center call_center_bench
 # The real client on a virtual screen of the common till size.

@@ -2,10 +2,11 @@
 
 #include "data/core/network/api_exception_mapper.h"
 
-QCoro::Task<> ApiMenuRemoteDataSource::syncCatalog(std::optional<QString> lastSyncAt)
+QCoro::Task<> ApiMenuRemoteDataSource::syncCatalog(std::optional<QString> lastSyncAt,
+                                                   std::shared_ptr<CatalogSyncProgress> progress)
 {
     QCoro::Task<BaseApiResponse<SyncCatalogData>> call =
-        ApiExceptionMapper::guard(m_api.syncCatalog(SyncCatalogRequest{std::move(lastSyncAt)}));
+        ApiExceptionMapper::guard(m_api.syncCatalog(SyncCatalogRequest{std::move(lastSyncAt)}, std::move(progress)));
     BaseApiResponse<SyncCatalogData> response = co_await std::move(call);
     if (!response.success || !response.data) {
         if (response.data && response.data->productFeed)

@@ -17,7 +17,8 @@ public:
     {
     }
 
-    QCoro::Task<> syncCatalog(std::optional<QString> lastSyncAt) override;
+    QCoro::Task<> syncCatalog(std::optional<QString> lastSyncAt,
+                              std::shared_ptr<CatalogSyncProgress> progress = nullptr) override;
     QCoro::Task<> syncFavorites(QList<int> productIds) override;
 
 private:

@@ -146,9 +146,17 @@ public:
             m_deleteCategory.bind(1, id);
             m_deleteCategory.run();
         }
+        m_progress = data.progress.get();
+        m_productCount = data.products.created.size() + data.products.updated.size();
+        if (data.productFeed)
+            m_productCount += data.productFeed->createdCount() + data.productFeed->updatedCount();
+        reportSaved(0);
         for (const QList<SyncProductDto> *list : {&data.products.created, &data.products.updated}) {
-            for (const SyncProductDto &product : *list)
+            for (const SyncProductDto &product : *list) {
                 writeProduct(product);
+                if (++m_productsSaved % progressStep == 0)
+                    reportSaved(0);
+            }
         }
         if (data.productFeed)
             writeFed(*data.productFeed);
@@ -179,12 +187,22 @@ public:
     }
 
 private:
+    static constexpr qsizetype progressStep = 200;
+
+    void reportSaved(qsizetype more)
+    {
+        m_productsSaved += more;
+        if (m_progress)
+            m_progress->saving(m_productsSaved, m_productCount);
+    }
+
     // Products as the reader hands them over.
     void writeFed(SyncProductFeed &feed)
     {
         while (std::optional<SyncProductFeed::Batch> batch = feed.next()) {
             for (const SyncProductDto &product : std::as_const(batch->products))
                 writeProduct(product);
+            reportSaved(batch->products.size());
             // Freed here, on this thread, as the next batch is being read.
             batch.reset();
         }
@@ -321,6 +339,9 @@ private:
     MenuSqliteStatement m_upsertSetting;
     VariantOwners m_owners;
     bool m_startedEmpty = false;
+    CatalogSyncProgress *m_progress = nullptr;
+    qsizetype m_productCount = 0;
+    qsizetype m_productsSaved = 0;
     std::unordered_set<int> m_written; // products written so far, followed only after a wipe
 };
 

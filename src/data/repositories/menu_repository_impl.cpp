@@ -25,13 +25,13 @@ QCoro::Task<MenuRepositoryImpl::StoreState> MenuRepositoryImpl::storeState()
     co_return state;
 }
 
-QCoro::Task<> MenuRepositoryImpl::syncCatalog(bool forceFullSync)
+QCoro::Task<> MenuRepositoryImpl::syncCatalog(bool forceFullSync, std::shared_ptr<CatalogSyncProgress> progress)
 {
     const StoreState state = co_await storeState();
     std::optional<QString> cursor;
     if (!forceFullSync && state.cached && !state.noVariants && !state.noChannelPrices)
         cursor = co_await m_local->getLastSyncAt();
-    QCoro::Task<> syncing = m_remote->syncCatalog(cursor);
+    QCoro::Task<> syncing = m_remote->syncCatalog(cursor, std::move(progress));
     co_await std::move(syncing);
     // A full answer leaves tens of megabytes freed but still held by the allocator.
     QCoro::Task<int> releasing = SyncBackground::run([] {

@@ -16,7 +16,8 @@ public:
     }
 
     QCoro::Task<bool> hasCachedCatalog() override;
-    QCoro::Task<> syncCatalog(bool forceFullSync = false) override;
+    QCoro::Task<> syncCatalog(bool forceFullSync = false,
+                              std::shared_ptr<CatalogSyncProgress> progress = nullptr) override;
     QCoro::Task<MenuCatalogEntity> loadCatalog() override;
     QCoro::Task<MenuCatalogEntity> saveFavorites(QList<int> productIds) override;
 

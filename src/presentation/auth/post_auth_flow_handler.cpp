@@ -124,10 +124,13 @@ QCoro::Task<> completeLoginAndNavigate(PostAuthFlowServices services, UiGuard ui
 {
     while (shown(ui)) {
         ui->showLoadingOverlay();
+        auto progress = std::make_shared<CatalogSyncProgress>();
+        ui->followSyncProgress(progress);
         std::exception_ptr failure;
         try {
             services.session.setSession(loginResult, branch);
-            co_await services.menu.syncCatalog();
+            co_await services.menu.syncCatalog(false, progress);
+            progress->finishing();
             co_await loadSessionLookups(services);
             if (keep)
                 co_await keepOfflineProfile(services, *keep);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/catalog/catalog_sync_progress.h"
 #include "domain/entities/branch_entity.h"
 #include "presentation/device_registration/device_registration_args.h"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // What the sign-in flow needs from the screen it was started on (login or device registration).
@@ -25,6 +27,8 @@ public:
     // A modal spinner over the screen that neither a click nor the back gesture closes.
     virtual void showLoadingOverlay() = 0;
     virtual void hideLoadingOverlay() = 0;
+    // The overlay shown says what the catalog sync is doing while it takes long.
+    virtual void followSyncProgress(std::shared_ptr<const CatalogSyncProgress> progress) { (void)progress; }
 
     // The branch dialog, opened with the first branch selected; cannot be dismissed. Answers the
     // id of the branch chosen with "Continue", or nothing when the dialog went away unanswered.

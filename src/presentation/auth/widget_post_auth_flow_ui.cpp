@@ -36,6 +36,12 @@ void WidgetPostAuthFlowUi::showLoadingOverlay()
     m_overlay->showOverWindow();
 }
 
+void WidgetPostAuthFlowUi::followSyncProgress(std::shared_ptr<const CatalogSyncProgress> progress)
+{
+    if (m_overlay)
+        m_overlay->followProgress(std::move(progress));
+}
+
 void WidgetPostAuthFlowUi::hideLoadingOverlay()
 {
     if (!m_overlay)

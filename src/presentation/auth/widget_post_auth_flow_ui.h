@@ -22,6 +22,7 @@ public:
     bool isShown() const override;
     void showLoadingOverlay() override;
     void hideLoadingOverlay() override;
+    void followSyncProgress(std::shared_ptr<const CatalogSyncProgress> progress) override;
     QCoro::Task<std::optional<int>> chooseBranch(QList<AuthBranchEntity> branches) override;
     QCoro::Task<bool> showBranchFailure(QString message, bool retryOffered) override;
     void replaceRoute(QString route, std::optional<DeviceRegistrationArgs> args) override;

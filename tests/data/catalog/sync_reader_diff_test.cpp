@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 #include <string>
 
 // The fast reader against the streaming reader: every answer the fast one takes must read to the
@@ -103,6 +107,37 @@ TEST(SyncReaderDiffTest, TheFeedHandsOverWhatTheStreamingReaderReads)
     std::optional<SyncCatalogStream> abandoned = SyncCatalogFastReader::start(again);
     ASSERT_TRUE(abandoned && abandoned->feed);
     abandoned->feed->abandon();
+}
+
+// A reader far ahead of the writer waits at the bound instead of holding the whole answer decoded,
+// goes on as the writer takes batches, and is let go when the writer gives up.
+TEST(SyncReaderDiffTest, AReaderAheadOfTheWriterWaitsAndIsLetGoWhenTheWriterGivesUp)
+{
+    using namespace std::chrono_literals;
+    SyncProductFeed feed(20, 0);
+    std::atomic<std::size_t> pushed{0};
+    auto reader = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 20; ++i) {
+            feed.push({false, {}});
+            ++pushed;
+        }
+    });
+    const auto reaches = [&](std::size_t count) {
+        for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+            if (pushed.load() >= count)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(reaches(SyncProductFeed::maxQueued));
+    EXPECT_EQ(reader.wait_for(200ms), std::future_status::timeout);
+    EXPECT_EQ(pushed.load(), SyncProductFeed::maxQueued);
+
+    ASSERT_TRUE(feed.next());
+    EXPECT_TRUE(reaches(SyncProductFeed::maxQueued + 1));
+    feed.abandon();
+    EXPECT_EQ(reader.wait_for(10s), std::future_status::ready);
 }
 
 // Lenient values, odd shapes and repeated keys the fast reader must read exactly as the streaming one.

@@ -31,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -554,6 +555,54 @@ TEST(WidgetPostAuthFlowUiTest, ThingsOpenForAScreenGoWithItAndTheirQuestionsEndU
     EXPECT_EQ(test::await(std::move(choice)), std::nullopt);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_TRUE(overlayLeft.isNull());
+}
+
+// A long sync says what it is doing under the spinner, in the cashier's language; a short one shows
+// only the spinner.
+TEST(LoadingOverlayTest, ALongSyncSaysWhatItIsDoingInEitherLanguage)
+{
+    auto window = uitest::shownWindow(nullptr, QSize(1366, 768));
+    auto *screen = new QWidget;
+    window->layout()->addWidget(screen);
+    screen->show();
+    auto *ui = new WidgetPostAuthFlowUi(screen);
+    auto progress = std::make_shared<CatalogSyncProgress>();
+
+    ui->showLoadingOverlay();
+    auto *overlay = window->findChild<LoadingOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    auto *status = overlay->findChild<QLabel *>(QStringLiteral("loadingOverlayStatus"));
+    ASSERT_NE(status, nullptr);
+    // Not yet long enough to be worth a line.
+    overlay->followProgress(progress, 1h);
+    progress->saving(5, 10);
+    QTest::qWait(300); // a few polls
+    EXPECT_FALSE(status->isVisible());
+
+    ui->followSyncProgress(progress);
+    overlay->followProgress(progress, 0ms);
+    const auto shows = [&](const QString &text) {
+        return test::waitUntil([&] { return status->isVisible() && status->text() == text; });
+    };
+    EXPECT_TRUE(shows(QStringLiteral("Saving 5 of 10 products…")));
+    // Under the spinner and inside the window.
+    EXPECT_GT(status->geometry().top(), overlay->rect().center().y());
+    EXPECT_TRUE(overlay->rect().contains(status->geometry()));
+    progress->downloading(3 * 1024 * 1024 / 2, 3 * 1024 * 1024);
+    EXPECT_TRUE(shows(QStringLiteral("Downloading the menu… 1.5 of 3.0 MB")));
+    progress->downloading(1000, -1);
+    EXPECT_TRUE(shows(QStringLiteral("Downloading the menu…")));
+
+    LocaleCubit locale;
+    AppLocaleScope scope(locale);
+    locale.toggle();
+    progress->saving(120, 20000);
+    EXPECT_TRUE(shows(QStringLiteral("جارٍ حفظ 120 من 20000 منتج…")));
+    EXPECT_TRUE(overlay->rect().contains(status->geometry()));
+    progress->finishing();
+    EXPECT_TRUE(shows(S::syncProgressLoading()));
+    locale.toggle();
+    ui->hideLoadingOverlay();
 }
 
 TEST(WidgetAuthLogoutUiTest, CancelKeepsTheSessionAndLogOutOpensTheLoginAlone)

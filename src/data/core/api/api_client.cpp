@@ -74,12 +74,13 @@ QCoro::Task<HttpResponse> ApiClient::get(QString path)
     co_return co_await send(QByteArrayLiteral("GET"), std::move(path), std::nullopt);
 }
 
-QCoro::Task<HttpResponse> ApiClient::post(QString path, std::optional<Json> body)
+QCoro::Task<HttpResponse> ApiClient::post(QString path, std::optional<Json> body, HttpProgress onReceived)
 {
-    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), std::move(body));
+    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), std::move(body), std::move(onReceived));
 }
 
-QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, std::optional<Json> body)
+QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, std::optional<Json> body,
+                                          HttpProgress onReceived)
 {
     try {
         if (method != "GET" && method != "POST")
@@ -92,6 +93,7 @@ QCoro::Task<HttpResponse> ApiClient::send(QByteArray method, QString path, std::
         request.headers = headers();
         if (body)
             request.body = JsonRead::serialize(*body);
+        request.onReceived = std::move(onReceived);
         HttpResponse response = co_await m_transport.send(std::move(request));
         if (response.statusCode >= 400)
             throw ApiException(response.statusCode, QString::fromUtf8(response.body));

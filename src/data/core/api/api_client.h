@@ -53,7 +53,8 @@ public:
 
     // The raw answer of a request whose status is below 400.
     QCoro::Task<HttpResponse> get(QString path);
-    QCoro::Task<HttpResponse> post(QString path, std::optional<Json> body = std::nullopt);
+    // `onReceived` follows the answer's body as it arrives.
+    QCoro::Task<HttpResponse> post(QString path, std::optional<Json> body = std::nullopt, HttpProgress onReceived = {});
 
     // The envelope of the answer with its data object kept as it came.
     QCoro::Task<BaseApiResponse<Json>> getEnvelope(QString path);
@@ -84,7 +85,8 @@ public:
     static constexpr qsizetype backgroundParseThreshold = 256 * 1024;
 
 private:
-    QCoro::Task<HttpResponse> send(QByteArray method, QString path, std::optional<Json> body);
+    QCoro::Task<HttpResponse> send(QByteArray method, QString path, std::optional<Json> body,
+                                   HttpProgress onReceived = {});
 
     QString m_baseUrl;
     HttpClient &m_transport;

@@ -8,11 +8,17 @@
 #include <memory>
 #include <utility>
 
-QCoro::Task<BaseApiResponse<SyncCatalogData>> SyncApi::syncCatalog(SyncCatalogRequest request)
+QCoro::Task<BaseApiResponse<SyncCatalogData>> SyncApi::syncCatalog(SyncCatalogRequest request,
+                                                                  std::shared_ptr<CatalogSyncProgress> progress)
 {
     // Tasks are made before they are awaited: GCC 12 mishandles temporaries inside a co_await expression.
-    QCoro::Task<HttpResponse> sending = m_client->post(ApiEndpoints::syncCatalog, request.toJson());
+    HttpProgress received;
+    if (progress)
+        received = [progress](qint64 bytes, qint64 total) { progress->downloading(bytes, total); };
+    QCoro::Task<HttpResponse> sending = m_client->post(ApiEndpoints::syncCatalog, request.toJson(), std::move(received));
     HttpResponse response = co_await std::move(sending);
+    if (progress)
+        progress->reading();
     // A large answer's products are still being read when this returns; the store writes them as they come.
     auto decode = [body = std::move(response.body)]() mutable {
         return SyncCatalogStreamDecoder::start(std::move(body));
@@ -39,6 +45,7 @@ QCoro::Task<BaseApiResponse<SyncCatalogData>> SyncApi::syncCatalog(SyncCatalogRe
         result.data->products.created = std::move(stream.created);
         result.data->products.updated = std::move(stream.updated);
         result.data->productFeed = std::exchange(unused.feed, nullptr);
+        result.data->progress = std::move(progress);
     }
     co_return result;
 }

@@ -5,7 +5,11 @@
 #include "data/core/dto/sync_favorites_data.h"
 #include "data/core/dto/sync_requests.h"
 
+#include "domain/catalog/catalog_sync_progress.h"
+
 #include <QCoroTask>
+
+#include <memory>
 
 class ApiClient;
 
@@ -17,7 +21,9 @@ public:
 
     // POST "/sync/catalog". The answer is read off the event-loop thread, its products as they are
     // parsed. Throws DecodingException for a value of the wrong JSON type anywhere in the data.
-    QCoro::Task<BaseApiResponse<SyncCatalogData>> syncCatalog(SyncCatalogRequest request);
+    // `progress` follows the download; the answer carries it on to the store that writes it.
+    QCoro::Task<BaseApiResponse<SyncCatalogData>> syncCatalog(SyncCatalogRequest request,
+                                                              std::shared_ptr<CatalogSyncProgress> progress = nullptr);
     // POST "/sync/favorites".
     QCoro::Task<BaseApiResponse<SyncFavoritesData>> syncFavorites(SyncFavoritesRequest request);
 

@@ -5,6 +5,7 @@
 #include "data/core/dto/sync_favorites_data.h"
 #include "data/core/dto/sync_product_dto.h"
 #include "data/core/dto/sync_product_feed.h"
+#include "domain/catalog/catalog_sync_progress.h"
 #include "domain/pricing/tax_pricing_mode.h"
 
 #include <QList>
@@ -54,6 +55,8 @@ struct SyncCatalogData
     // When set, the created and updated products arrive through it, still being read, and the two
     // product lists above stay empty.
     std::shared_ptr<SyncProductFeed> productFeed{};
+    // Told how many products are written, when someone is waiting to see it.
+    std::shared_ptr<CatalogSyncProgress> progress{};
 
     // Throws DecodingException for a value of the wrong JSON type.
     static SyncCatalogData fromJson(const Json &object);

@@ -1,5 +1,6 @@
 #include "data/core/dto/sync_catalog_fast_reader.h"
 
+#include "core/utils/heap_release.h"
 #include "data/core/dto/sync_shared_texts.h"
 
 // g++ 12 sees the value slot of the parser's error-or-value results as read before it is set, inside
@@ -16,6 +17,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -475,6 +477,10 @@ std::optional<Checked> check(QByteArray &body)
     checked.parser = std::make_unique<simdjson::dom::parser>();
     if (checked.parser->allocate(size, maxDepth) != simdjson::SUCCESS)
         return std::nullopt;
+    // The parser's tables are several times the answer's size and are filled once, front to back.
+    adviseLargePages(checked.parser->doc.tape.get(), (size + 3) * sizeof(std::uint64_t));
+    adviseLargePages(checked.parser->doc.string_buf.get(), 5 * size / 3);
+    adviseLargePages(checked.parser->implementation->structural_indexes.get(), size * sizeof(std::uint32_t));
     element root;
     if (checked.parser->parse(body.constData(), size, false).get(root) != simdjson::SUCCESS || !root.is_object())
         return std::nullopt;

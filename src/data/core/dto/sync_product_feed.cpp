@@ -3,7 +3,10 @@
 void SyncProductFeed::push(Batch batch)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [this] {
+            return m_batches.size() < maxQueued || m_abandoned.load(std::memory_order_relaxed);
+        });
         if (m_abandoned.load(std::memory_order_relaxed))
             return;
         m_batches.push_back(std::move(batch));
@@ -40,12 +43,17 @@ std::optional<SyncProductFeed::Batch> SyncProductFeed::next()
         return std::nullopt;
     Batch batch = std::move(m_batches.front());
     m_batches.pop_front();
+    lock.unlock();
+    m_space.notify_one();
     return batch;
 }
 
 void SyncProductFeed::abandon()
 {
-    m_abandoned.store(true, std::memory_order_relaxed);
-    const std::lock_guard lock(m_mutex);
-    m_batches.clear();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned.store(true, std::memory_order_relaxed);
+        m_batches.clear();
+    }
+    m_space.notify_all();
 }

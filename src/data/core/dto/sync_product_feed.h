@@ -31,7 +31,8 @@ public:
     qsizetype createdCount() const { return m_createdCount; }
     qsizetype updatedCount() const { return m_updatedCount; }
 
-    // Reader side.
+    // Reader side. Waits while `maxQueued` batches are waiting for the writer, so a reader faster than
+    // the writer does not hold the whole answer decoded at once.
     void push(Batch batch);
     void finish();
     void fail(std::exception_ptr failure);
@@ -43,11 +44,14 @@ public:
     std::optional<Batch> next();
     void abandon();
 
+    static constexpr std::size_t maxQueued = 8;
+
 private:
     const qsizetype m_createdCount;
     const qsizetype m_updatedCount;
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    std::condition_variable m_space;
     std::deque<Batch> m_batches;
     bool m_finished = false;
     std::exception_ptr m_failure;

@@ -5,8 +5,12 @@
 #include <QList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+// Bytes of the answer's body received so far, and its announced length (0 or less: unknown).
+using HttpProgress = std::function<void(qint64 received, qint64 total)>;
 
 // Header names and values in the order they are sent.
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -17,6 +21,7 @@ struct HttpRequest
     QUrl url;
     HttpHeaders headers;
     std::optional<QByteArray> body; // none: nothing is sent
+    HttpProgress onReceived{};      // called on the sending thread as the answer arrives
 };
 
 struct HttpResponse

@@ -2,6 +2,7 @@
 
 #include "core/logging/log_categories.h"
 #include "core/network/transport_exception.h"
+#include "core/utils/heap_release.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -74,11 +75,17 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request)
     QObject::connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [rawReply, body]() {
         bool known = false;
         const qint64 length = rawReply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > body->capacity() && length < maxReservedBytes)
+        if (known && length > body->capacity() && length < maxReservedBytes) {
             body->reserve(static_cast<qsizetype>(length) + readerSlackBytes);
+            adviseLargePages(body->data(), static_cast<std::size_t>(length));
+        }
     });
     QObject::connect(rawReply, &QNetworkReply::readyRead, rawReply,
                      [rawReply, body]() { body->append(rawReply->readAll()); });
+    if (request.onReceived) {
+        QObject::connect(rawReply, &QNetworkReply::downloadProgress, rawReply,
+                         [report = request.onReceived](qint64 received, qint64 total) { report(received, total); });
+    }
 
     co_await rawReply;
 
