@@ -48,9 +48,10 @@ void BM_FilteredProductsQuery(benchmark::State &state, const char *language, con
     const MenuState menu = stateOnChannel(1).copyWith({.menuQuery = query});
     qsizetype shown = 0;
     for (auto _ : state) {
-        const QList<MenuProductEntity> products = menu.filteredProducts();
-        shown = products.size();
-        benchmark::DoNotOptimize(products);
+        // What the grid asks for: positions, not copies.
+        const QList<qsizetype> positions = menu.filteredPositions();
+        shown = positions.size();
+        benchmark::DoNotOptimize(positions);
     }
     state.counters["shown"] = static_cast<double>(shown);
 }
@@ -65,7 +66,7 @@ void BM_FilteredProductsStartView(benchmark::State &state)
     withLanguage("en");
     const MenuState menu = stateOnChannel(2);
     for (auto _ : state)
-        benchmark::DoNotOptimize(menu.filteredProducts());
+        benchmark::DoNotOptimize(menu.filteredPositions());
 }
 BENCHMARK(BM_FilteredProductsStartView)->Unit(benchmark::kMicrosecond);
 
@@ -74,7 +75,7 @@ void BM_FilteredProductsCategory(benchmark::State &state)
     withLanguage("en");
     const MenuState menu = stateOnChannel(1).copyWith({.categoryPath = QList<int>{1}});
     for (auto _ : state)
-        benchmark::DoNotOptimize(menu.filteredProducts());
+        benchmark::DoNotOptimize(menu.filteredPositions());
 }
 BENCHMARK(BM_FilteredProductsCategory)->Unit(benchmark::kMicrosecond);
 

@@ -346,23 +346,24 @@ int main(int argc, char **argv)
     }
     report("category enter / back to root", categories);
 
-    // Where a full rebuild goes: the controller's filter (copies every shown product) and the view's reset.
+    // Where a full rebuild goes: the controller's filter (the positions of every shown product) and the
+    // view's reset.
     {
         Figures filter;
         Figures reset;
         const MenuState state = cubit.state();
-        QList<MenuProductEntity> shown;
+        QList<qsizetype> shown;
         for (int i = 0; i < 10; ++i) {
-            filter.add(timed([&] { shown = state.filteredProducts(); }));
+            filter.add(timed([&] { shown = state.filteredPositions(); }));
             reset.add(timed([&] {
                 grid->productModel()->setProducts({});
-                grid->productModel()->setProducts(shown);
+                grid->productModel()->setProducts(state.products, shown);
             }));
         }
         Figures paint;
         for (int i = 0; i < 10; ++i)
             paint.add(timed([&] { grid->viewport()->repaint(); }));
-        report("  part: filteredProducts (all)", filter);
+        report("  part: filteredPositions (all)", filter);
         report("  part: paint the whole grid", paint);
         report("  part: model reset + layout + paint", reset);
     }

@@ -217,7 +217,17 @@ void MenuState::buildSearchIndex() const
 
 QList<MenuProductEntity> MenuState::filteredProducts() const
 {
+    const QList<qsizetype> positions = filteredPositions();
     QList<MenuProductEntity> result;
+    result.reserve(positions.size());
+    for (const qsizetype i : positions)
+        result.append(products.at(i));
+    return result;
+}
+
+QList<qsizetype> MenuState::filteredPositions() const
+{
+    QList<qsizetype> result;
     if (!selectedChannelId)
         return result;
     const ProductLookup index(products, searchIndex());
@@ -247,12 +257,10 @@ QList<MenuProductEntity> MenuState::filteredProducts() const
         for (qsizetype i = 0; i < index.size(); ++i)
             consider(i);
     }
-    result.reserve(shown.size() + later.size());
-    for (qsizetype i : shown)
-        result.append(index.products().at(i));
-    for (qsizetype i : later)
-        result.append(index.products().at(i));
-    return result;
+    if (later.isEmpty())
+        return shown;
+    shown.append(later);
+    return shown;
 }
 
 QList<MenuProductEntity> MenuState::cartSearchSuggestions(const QString &text, qsizetype limit) const

@@ -84,6 +84,8 @@ public:
 
     // The menu grid.
     QList<MenuProductEntity> filteredProducts() const;
+    // The same products as positions in `products`: the grid shows them without copying any.
+    QList<qsizetype> filteredPositions() const;
     QList<MenuProductEntity> cartSearchSuggestions(const QString &text, qsizetype limit = 8) const;
     // What Enter in the cart search, or a scanned code, adds.
     std::optional<CartProductMatch> resolveCartSearchProduct(const QString &text) const;

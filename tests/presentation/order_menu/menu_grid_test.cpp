@@ -235,6 +235,17 @@ TEST(MenuProductGridModel, ReplacingTheListKeepsTheModelConsistent)
         }
         EXPECT_FALSE(model.index(step.count).isValid());
     }
+
+    // Positions in a shared list: the rows are those products in that order, and a position outside
+    // the list is left out rather than read.
+    model.setProducts(kept, QList<qsizetype>{19999, 0, 20000, 41, -1, 41});
+    QApplication::processEvents();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(0).data().toString(), QStringLiteral("A20000"));
+    EXPECT_EQ(model.productAt(1).id, 1);
+    EXPECT_EQ(model.productAt(2).id, 42);
+    EXPECT_EQ(model.productAt(3).id, 42);
+    EXPECT_EQ(model.products().size(), 4);
 }
 
 TEST(MenuProductCard, PriceText)

@@ -201,7 +201,7 @@ void OrderMenuPanel::setState(const MenuState &state)
         || shown->menuQuery != state.menuQuery || shown->favoritesOnly != state.favoritesOnly;
     const bool channelChanged = !shown || shown->selectedChannelId != state.selectedChannelId;
     if (gridChanged) {
-        m_grid->productModel()->setProducts(state.filteredProducts());
+        m_grid->productModel()->setProducts(state.products, state.filteredPositions());
         ++m_gridRebuilds;
         if (channelChanged)
             m_grid->scrollToTop();
