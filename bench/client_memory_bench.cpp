@@ -6,6 +6,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x900x24" client_memory_bench [--products N] [--settle-seconds S]
 //
+// VANTRO_BENCH_CLIENT_LOG=1 prints the client's own output at the end (with VANTRO_LOG_LEVEL=info, its
+// timings of the sync).
+//
 // The backend's catalog is "large" (20,000 products) or "large:N".
 #include "e2e/e2e_support.h"
 
@@ -105,6 +108,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(signedIn), static_cast<long long>(menuShown));
     std::printf("VmRSS when the menu showed %.1f MB; after %d s: VmRSS %.1f MB, VmHWM %.1f MB\n", shown.first,
                 settleSeconds, settled.first, settled.second);
+    // VANTRO_LOG_LEVEL=info with this shows where the sign-in's time went.
+    if (qEnvironmentVariableIsSet("VANTRO_BENCH_CLIENT_LOG"))
+        std::printf("---- client output\n%s\n----\n", qPrintable(client.output()));
     std::printf("figures register_to_home_ms=%lld rss_MB=%.1f hwm_MB=%.1f\n", static_cast<long long>(registerToHome),
                 settled.first, settled.second);
     return 0;
