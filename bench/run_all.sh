@@ -64,6 +64,7 @@ if [ "$moonshot" = 1 ]; then
   gb load_100k catalog_bench 'BM_CatalogLoad/'
   gb load_peak_100k catalog_bench 'BM_CatalogLoadPeakMemory'
   gb sync_peak_100k catalog_bench 'BM_CatalogSyncPeakMemory'
+  gb index_100k domain_bench 'BM_BuildSearchIndex|BM_FilteredProductsQuery'
   plain menu_panel_100k menu_panel_bench
   client client_100k --products 100000
   unset VANTRO_BENCH_PRODUCTS
