@@ -3,6 +3,7 @@
 #include "data/core/dto/sync_catalog_stream_decoder.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,19 @@ TEST(SyncReaderDiffTest, AReaderAheadOfTheWriterWaitsAndIsLetGoWhenTheWriterGive
     EXPECT_TRUE(reaches(SyncProductFeed::maxQueued + 1));
     feed.abandon();
     EXPECT_EQ(reader.wait_for(10s), std::future_status::ready);
+}
+
+// An answer dropped before anyone read its products (the sign-in screen went away) must not keep its
+// reader waiting for room, holding a pool thread and the parsed answer.
+TEST(SyncReaderDiffTest, AFeedDroppedUnreadLetsItsReaderGo)
+{
+    QByteArray body = generateSyncAnswer(generateCatalog(CatalogRecipe{20240501, 4000}));
+    {
+        std::optional<SyncCatalogStream> started = SyncCatalogFastReader::start(body);
+        ASSERT_TRUE(started && started->feed);
+        ASSERT_GT(started->feed->createdCount(), qsizetype(SyncProductFeed::maxQueued) * 200);
+    }
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
 }
 
 // Lenient values, odd shapes and repeated keys the fast reader must read exactly as the streaming one.

@@ -16,6 +16,7 @@
 
 #include <QThreadPool>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -560,8 +561,13 @@ std::optional<SyncCatalogStream> start(QByteArray &body)
             constexpr qsizetype batchSize = 200;
             for (const bool updated : {false, true}) {
                 const bool going = readProducts(updated ? (*checked)->updated : (*checked)->created, texts, batchSize,
-                                                [&feed, updated](QList<SyncProductDto> batch) {
-                                                    feed->push({updated, std::move(batch)});
+                                                [&feed, updated](QList<SyncProductDto> products) {
+                                                    SyncProductFeed::Batch batch{updated, std::move(products)};
+                                                    while (!feed->tryPush(batch, std::chrono::milliseconds(200))) {
+                                                        // Nobody else holds the feed: nothing will ever take it.
+                                                        if (feed.use_count() == 1)
+                                                            feed->abandon();
+                                                    }
                                                     return !feed->abandoned();
                                                 });
                 if (!going)

@@ -14,6 +14,22 @@ void SyncProductFeed::push(Batch batch)
     m_ready.notify_one();
 }
 
+bool SyncProductFeed::tryPush(Batch &batch, std::chrono::milliseconds patience)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        const bool room = m_space.wait_for(lock, patience, [this] {
+            return m_batches.size() < maxQueued || m_abandoned.load(std::memory_order_relaxed);
+        });
+        if (!room)
+            return false;
+        if (!m_abandoned.load(std::memory_order_relaxed))
+            m_batches.push_back(std::move(batch));
+    }
+    m_ready.notify_one();
+    return true;
+}
+
 void SyncProductFeed::finish()
 {
     {

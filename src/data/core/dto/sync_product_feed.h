@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -34,6 +35,8 @@ public:
     // Reader side. Waits while `maxQueued` batches are waiting for the writer, so a reader faster than
     // the writer does not hold the whole answer decoded at once.
     void push(Batch batch);
+    // As push, but gives up after `patience` without room, leaving `batch` as it was.
+    bool tryPush(Batch &batch, std::chrono::milliseconds patience);
     void finish();
     void fail(std::exception_ptr failure);
     // The writer stopped taking batches: the reader may stop reading.
