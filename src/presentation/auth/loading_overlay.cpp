@@ -93,7 +93,10 @@ QString LoadingOverlay::progressText(const CatalogSyncProgress::Snapshot &snapsh
     case Stage::reading:
         return S::syncProgressReading();
     case Stage::saving:
-        return S::syncProgressSaving(QString::number(snapshot.done), QString::number(snapshot.total));
+        // An answer that changes no product has no count worth showing.
+        return snapshot.total > 0
+            ? S::syncProgressSaving(QString::number(snapshot.done), QString::number(snapshot.total))
+            : S::syncProgressLoading();
     case Stage::finishing:
         return S::syncProgressLoading();
     }

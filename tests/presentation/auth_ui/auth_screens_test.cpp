@@ -592,6 +592,8 @@ TEST(LoadingOverlayTest, ALongSyncSaysWhatItIsDoingInEitherLanguage)
     EXPECT_TRUE(shows(QStringLiteral("Downloading the menu… 1.5 of 3.0 MB")));
     progress->downloading(1000, -1);
     EXPECT_TRUE(shows(QStringLiteral("Downloading the menu…")));
+    progress->saving(0, 0);
+    EXPECT_TRUE(shows(QStringLiteral("Loading the menu…")));
 
     LocaleCubit locale;
     AppLocaleScope scope(locale);
