@@ -158,6 +158,7 @@ public:
                     reportSaved(0);
             }
         }
+        reportSaved(0);
         if (data.productFeed)
             writeFed(*data.productFeed);
         for (const int id : data.products.deleted)

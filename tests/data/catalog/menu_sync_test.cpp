@@ -258,40 +258,46 @@ TEST(MenuRepositoryTest, ALargeAnswerIsAppliedWholeAndItsUpdateAnnouncementIsSee
     EXPECT_DOUBLE_EQ(*product.priceForChannel(2), product.variants.at(1).price + 1.5);
 }
 
+// Both ways an answer is read: products handed over while the store writes them, and (after a
+// byte-order mark, which only the streaming reader takes) all read before writing.
 TEST(MenuRepositoryTest, AFollowedSyncReportsTheDownloadThenEachProductSaved)
 {
-    SyncFixture f;
-    const QByteArray body = test::CatalogAnswer{1, 3000, QStringLiteral("big-1"), false, QString()}.envelope();
-    f.env.backend.on("POST", catalogPath, Response::json(200, body));
-    using Stage = CatalogSyncProgress::Stage;
-    std::mutex mutex;
-    QList<CatalogSyncProgress::Snapshot> seen;
-    auto progress = std::make_shared<CatalogSyncProgress>([&](const CatalogSyncProgress::Snapshot &snapshot) {
-        const std::lock_guard lock(mutex);
-        seen.append(snapshot);
-    });
+    for (const auto &[count, bom] : {std::pair{3000, false}, std::pair{250, true}}) {
+        SCOPED_TRACE(count);
+        SyncFixture f;
+        const QByteArray body = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray())
+            + test::CatalogAnswer{1, count, QStringLiteral("big-1"), false, QString()}.envelope();
+        f.env.backend.on("POST", catalogPath, Response::json(200, body));
+        using Stage = CatalogSyncProgress::Stage;
+        std::mutex mutex;
+        QList<CatalogSyncProgress::Snapshot> seen;
+        auto progress = std::make_shared<CatalogSyncProgress>([&](const CatalogSyncProgress::Snapshot &snapshot) {
+            const std::lock_guard lock(mutex);
+            seen.append(snapshot);
+        });
 
-    test::await(f.repository.syncCatalog(false, progress));
+        test::await(f.repository.syncCatalog(false, progress));
 
-    ASSERT_FALSE(seen.isEmpty());
-    qsizetype i = 0;
-    for (; i < seen.size() && seen.at(i).stage == Stage::downloading; ++i) {
-        EXPECT_EQ(seen.at(i).total, body.size());
-        EXPECT_LE(seen.at(i).done, body.size());
+        ASSERT_FALSE(seen.isEmpty());
+        qsizetype i = 0;
+        for (; i < seen.size() && seen.at(i).stage == Stage::downloading; ++i) {
+            EXPECT_EQ(seen.at(i).total, body.size());
+            EXPECT_LE(seen.at(i).done, body.size());
+        }
+        ASSERT_GT(i, 0) << "no download was reported";
+        EXPECT_EQ(seen.at(i - 1).done, body.size());
+        ASSERT_LT(i, seen.size());
+        EXPECT_EQ(seen.at(i++).stage, Stage::reading);
+        qint64 saved = 0;
+        for (; i < seen.size(); ++i) {
+            ASSERT_EQ(seen.at(i).stage, Stage::saving);
+            EXPECT_EQ(seen.at(i).total, count);
+            EXPECT_GE(seen.at(i).done, saved);
+            saved = seen.at(i).done;
+        }
+        EXPECT_EQ(saved, count);
+        EXPECT_EQ(rows(f.database, "SELECT COUNT(*) FROM products"), QStringList{QString::number(count)});
     }
-    ASSERT_GT(i, 0) << "no download was reported";
-    EXPECT_EQ(seen.at(i - 1).done, body.size());
-    ASSERT_LT(i, seen.size());
-    EXPECT_EQ(seen.at(i++).stage, Stage::reading);
-    qint64 saved = 0;
-    for (; i < seen.size(); ++i) {
-        ASSERT_EQ(seen.at(i).stage, Stage::saving);
-        EXPECT_EQ(seen.at(i).total, 3000);
-        EXPECT_GE(seen.at(i).done, saved);
-        saved = seen.at(i).done;
-    }
-    EXPECT_EQ(saved, 3000);
-    EXPECT_EQ(rows(f.database, "SELECT COUNT(*) FROM products"), QStringList{QStringLiteral("3000")});
 }
 
 } // namespace
