@@ -21,9 +21,7 @@ QCoro::Task<> ApiMenuRemoteDataSource::syncCatalog(std::optional<QString> lastSy
         throw RemoteApiException(0, response.message);
     }
     // Moved, not copied: the store then owns the only reference and frees it on its own thread.
-    const qsizetype products = response.data->productFeed
-        ? response.data->productFeed->createdCount() + response.data->productFeed->updatedCount()
-        : response.data->products.created.size() + response.data->products.updated.size();
+    const qsizetype products = response.data->productCount();
     QCoro::Task<> applying = m_local->applySync(std::move(*response.data));
     response.data.reset();
     co_await std::move(applying);

@@ -7,7 +7,6 @@
 #include "data/models/menu_sqlite_statement.h"
 #include "data/models/menu_sync_rows.h"
 
-#include <memory>
 #include <utility>
 
 using namespace MenuCatalogSettings;
@@ -26,20 +25,9 @@ QCoro::Task<MenuCatalogModel> SqliteMenuLocalDataSource::getCatalog()
 
 QCoro::Task<> SqliteMenuLocalDataSource::applySync(SyncCatalogData data)
 {
-    // Whether or not the write runs, the reader of the products must not wait for it forever.
-    struct StopReaderAfterwards
-    {
-        std::shared_ptr<SyncProductFeed> feed;
-        ~StopReaderAfterwards()
-        {
-            if (feed)
-                feed->abandon();
-        }
-    };
-    auto stop = std::make_shared<StopReaderAfterwards>();
-    stop->feed = data.productFeed;
-    // The answer is taken apart on the database thread, so its memory is also given back there.
-    return m_database.transaction([data = std::move(data), stop = std::move(stop)](SQLite::Database &db) mutable {
+    // The answer is taken apart on the database thread, so its memory is also given back there. Should the
+    // write never run, its products' reader stops once nothing holds the answer.
+    return m_database.transaction([data = std::move(data)](SQLite::Database &db) mutable {
         const SyncCatalogData sync = std::move(data);
         MenuSyncRows::apply(db.getHandle(), sync);
     });

@@ -147,9 +147,7 @@ public:
             m_deleteCategory.run();
         }
         m_progress = data.progress.get();
-        m_productCount = data.products.created.size() + data.products.updated.size();
-        if (data.productFeed)
-            m_productCount += data.productFeed->createdCount() + data.productFeed->updatedCount();
+        m_productCount = data.productCount();
         reportSaved(0);
         for (const QList<SyncProductDto> *list : {&data.products.created, &data.products.updated}) {
             for (const SyncProductDto &product : *list) {

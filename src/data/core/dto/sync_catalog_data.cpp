@@ -68,3 +68,11 @@ SyncCatalogData SyncCatalogData::fromJson(const Json &object)
         data.favorites = SyncFavoritesData::fromJson(*favorites);
     return data;
 }
+
+qsizetype SyncCatalogData::productCount() const
+{
+    qsizetype count = products.created.size() + products.updated.size();
+    if (productFeed)
+        count += productFeed->createdCount() + productFeed->updatedCount();
+    return count;
+}

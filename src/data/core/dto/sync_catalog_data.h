@@ -58,6 +58,9 @@ struct SyncCatalogData
     // Told how many products are written, when someone is waiting to see it.
     std::shared_ptr<CatalogSyncProgress> progress{};
 
+    // Created and updated products, in the lists or still to come through the feed.
+    qsizetype productCount() const;
+
     // Throws DecodingException for a value of the wrong JSON type.
     static SyncCatalogData fromJson(const Json &object);
 

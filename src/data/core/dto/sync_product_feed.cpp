@@ -2,16 +2,8 @@
 
 void SyncProductFeed::push(Batch batch)
 {
-    {
-        std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [this] {
-            return m_batches.size() < maxQueued || m_abandoned.load(std::memory_order_relaxed);
-        });
-        if (m_abandoned.load(std::memory_order_relaxed))
-            return;
-        m_batches.push_back(std::move(batch));
+    while (!tryPush(batch, std::chrono::hours(1))) {
     }
-    m_ready.notify_one();
 }
 
 bool SyncProductFeed::tryPush(Batch &batch, std::chrono::milliseconds patience)
