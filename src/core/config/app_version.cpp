@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 namespace {
-std::optional<QString> &storedVersion()
+std::optional<QString> &storedAppVersion()
 {
     static std::optional<QString> version;
     return version;
@@ -18,19 +18,19 @@ QString AppVersion::installedVersion()
 
 void AppVersion::init(const QString &version)
 {
-    if (storedVersion())
+    if (storedAppVersion())
         throw std::logic_error("AppVersion.init called twice");
-    storedVersion() = version;
+    storedAppVersion() = version;
 }
 
 QString AppVersion::current()
 {
-    if (!storedVersion())
+    if (!storedAppVersion())
         throw std::logic_error("AppVersion.current read before AppVersion.init");
-    return *storedVersion();
+    return *storedAppVersion();
 }
 
 bool AppVersion::isInitialized()
 {
-    return storedVersion().has_value();
+    return storedAppVersion().has_value();
 }

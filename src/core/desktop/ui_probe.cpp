@@ -23,7 +23,7 @@ QJsonArray globalRect(const QWidget *widget, const QRect &local)
     return {topLeft.x(), topLeft.y(), local.width(), local.height()};
 }
 
-QString textOf(const QWidget *widget)
+QString probeTextOf(const QWidget *widget)
 {
     if (const auto *line = qobject_cast<const QLineEdit *>(widget))
         return line->text();
@@ -62,7 +62,7 @@ QByteArray UiProbe::snapshot()
             if (widget->objectName().isEmpty() || !widget->isVisible())
                 continue;
             QJsonObject entry{{QStringLiteral("rect"), globalRect(widget, widget->rect())}};
-            if (const QString text = textOf(widget); !text.isEmpty())
+            if (const QString text = probeTextOf(widget); !text.isEmpty())
                 entry.insert(QStringLiteral("text"), text);
             // Names repeat (one tile per cart line): each name lists every visible widget carrying it.
             QJsonArray same = widgets.value(widget->objectName()).toArray();

@@ -26,7 +26,7 @@ struct CatalogState
     }
 };
 
-CatalogState &state()
+CatalogState &catalogState()
 {
     static CatalogState catalog;
     return catalog;
@@ -44,12 +44,12 @@ bool isRegionSubtag(QStringView part)
 
 const MessageTable &MessageCatalog::english()
 {
-    return state().english;
+    return catalogState().english;
 }
 
 const MessageTable &MessageCatalog::arabic()
 {
-    return state().arabic;
+    return catalogState().arabic;
 }
 
 QString MessageCatalog::localeName(const QLocale &locale)
@@ -68,15 +68,15 @@ const MessageTable *MessageCatalog::tableFor(const QString &localeName)
 {
     const QString language = localeName.section(u'_', 0, 0);
     if (language == u"en")
-        return &state().english;
+        return &catalogState().english;
     if (language == u"ar")
-        return &state().arabic;
+        return &catalogState().arabic;
     return nullptr;
 }
 
 void MessageCatalog::load(const QLocale &locale)
 {
-    CatalogState &catalog = state();
+    CatalogState &catalog = catalogState();
     const QString name = localeName(locale);
     if (const MessageTable *table = tableFor(name))
         catalog.registered.insert(name, table);
@@ -86,12 +86,12 @@ void MessageCatalog::load(const QLocale &locale)
 
 QString MessageCatalog::currentLocaleName()
 {
-    return state().defaultLocale;
+    return catalogState().defaultLocale;
 }
 
 QString MessageCatalog::text(const QString &key, const QString &fallback)
 {
-    return lookup(state().current, key, fallback);
+    return lookup(catalogState().current, key, fallback);
 }
 
 QString MessageCatalog::format(const QString &key, const QString &fallback, std::initializer_list<QStringView> args)
@@ -146,7 +146,7 @@ QStringList MessageCatalog::contactKeys()
 
 void MessageCatalog::setContactValues(const AppSettings &settings)
 {
-    CatalogState &catalog = state();
+    CatalogState &catalog = catalogState();
     const QHash<QString, QString> values{
         {QStringLiteral("supportEmail"), settings.supportEmail},
         {QStringLiteral("supportPhone"), settings.supportPhone},
@@ -163,5 +163,5 @@ void MessageCatalog::setContactValues(const AppSettings &settings)
 
 QString MessageCatalog::contactText(const QString &key)
 {
-    return text(key, state().contacts.value(key));
+    return text(key, catalogState().contacts.value(key));
 }

@@ -23,7 +23,7 @@ struct HandlerState
 };
 
 // Never destroyed: Qt may still log while the process's static objects are being torn down.
-HandlerState &state()
+HandlerState &handlerState()
 {
     static HandlerState *instance = new HandlerState;
     return *instance;
@@ -87,7 +87,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         return;
     }
     writing = true;
-    HandlerState &s = state();
+    HandlerState &s = handlerState();
     bool keep = false;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -115,7 +115,7 @@ LogHandler::Options LogHandler::optionsFor(const AppSettings &settings)
 
 void LogHandler::install(const Options &options)
 {
-    HandlerState &s = state();
+    HandlerState &s = handlerState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.level = options.level;
@@ -137,7 +137,7 @@ void LogHandler::uninstall()
 {
     qInstallMessageHandler(nullptr);
     QLoggingCategory::setFilterRules(QString());
-    HandlerState &s = state();
+    HandlerState &s = handlerState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.file.reset();
     s.level = LogLevel::warning;

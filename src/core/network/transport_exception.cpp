@@ -2,7 +2,7 @@
 
 namespace {
 
-std::string textOf(const QString &description)
+std::string transportTextOf(const QString &description)
 {
     return QString(QStringLiteral("TransportException: ") + description).toStdString();
 }
@@ -14,7 +14,7 @@ TransportException::TransportException(QNetworkReply::NetworkError error, const 
              : static_cast<int>(error) < 100                  ? Kind::socket
                                                               : Kind::transport),
       m_networkError(error),
-      m_text(textOf(description))
+      m_text(transportTextOf(description))
 {
 }
 
@@ -24,6 +24,6 @@ TransportException::TransportException(QAbstractSocket::SocketError error, const
                  ? Kind::tls
                  : Kind::socket),
       m_socketError(error),
-      m_text(textOf(description))
+      m_text(transportTextOf(description))
 {
 }

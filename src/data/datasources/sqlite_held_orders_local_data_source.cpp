@@ -30,7 +30,7 @@ constexpr Statements onHoldStatements{
     "DELETE FROM on_hold_orders WHERE id = ?",
 };
 
-std::optional<QString> textColumn(const SQLite::Column &column)
+std::optional<QString> heldTextColumn(const SQLite::Column &column)
 {
     if (!column.isText())
         return std::nullopt;
@@ -81,9 +81,9 @@ QCoro::Task<QList<HeldOrderEntity>> SqliteHeldOrdersLocalDataSource::readAll(Tab
             const QByteArray linesJson = lines.isNull()
                 ? QByteArray("null")
                 : QByteArray(static_cast<const char *>(lines.getBlob()), lines.getBytes());
-            const HeldOrderModel model = HeldOrderModel::fromRow(textColumn(query.getColumn(0)),
-                                                                 textColumn(query.getColumn(1)),
-                                                                 textColumn(query.getColumn(2)), linesJson);
+            const HeldOrderModel model = HeldOrderModel::fromRow(heldTextColumn(query.getColumn(0)),
+                                                                 heldTextColumn(query.getColumn(1)),
+                                                                 heldTextColumn(query.getColumn(2)), linesJson);
             orders.append(model.toEntity());
         }
         return orders;

@@ -13,23 +13,18 @@ T required(std::optional<T> value, const char *key)
     return *value;
 }
 
-Json text(const QString &value)
-{
-    return JsonRead::fromString(value);
-}
-
 Json toppingToJson(const SelectedToppingEntity &topping)
 {
     Json json = Json::object();
     json["topping_id"] = topping.toppingId;
-    json["name_ar"] = text(topping.nameAr);
-    json["name_en"] = text(topping.nameEn);
+    json["name_ar"] = JsonRead::fromString(topping.nameAr);
+    json["name_en"] = JsonRead::fromString(topping.nameEn);
     json["unit_price"] = topping.unitPrice;
     json["quantity"] = topping.quantity;
     return json;
 }
 
-SelectedToppingEntity toppingFromJson(const Json &object)
+SelectedToppingEntity cartToppingFromJson(const Json &object)
 {
     SelectedToppingEntity topping;
     topping.toppingId = JsonRead::integer(object, "topping_id").value_or(0);
@@ -86,15 +81,15 @@ Json ProductSnapshotModel::toJson() const
 {
     Json json = Json::object();
     json["id"] = id;
-    json["name_ar"] = text(nameAr);
-    json["name_en"] = text(nameEn);
-    json["desc_ar"] = text(descriptionAr);
-    json["desc_en"] = text(descriptionEn);
+    json["name_ar"] = JsonRead::fromString(nameAr);
+    json["name_en"] = JsonRead::fromString(nameEn);
+    json["desc_ar"] = JsonRead::fromString(descriptionAr);
+    json["desc_en"] = JsonRead::fromString(descriptionEn);
     json["category_id"] = categoryId;
-    json["category_label_ar"] = text(categoryLabelAr);
-    json["category_label_en"] = text(categoryLabelEn);
+    json["category_label_ar"] = JsonRead::fromString(categoryLabelAr);
+    json["category_label_en"] = JsonRead::fromString(categoryLabelEn);
     json["price"] = price;
-    json["image_url"] = text(imageUrl);
+    json["image_url"] = JsonRead::fromString(imageUrl);
     json["sku"] = JsonRead::optionalString(sku);
     json["barcode"] = JsonRead::optionalString(barcode);
     json["default_price"] = defaultPrice ? Json(*defaultPrice) : Json(nullptr);
@@ -240,7 +235,7 @@ CartLineModel CartLineModel::fromJson(const Json &object)
     if (const Json &toppings = JsonRead::at(object, "toppings"); toppings.is_array()) {
         for (const Json &topping : toppings) {
             if (topping.is_object())
-                line.toppings.append(toppingFromJson(topping));
+                line.toppings.append(cartToppingFromJson(topping));
         }
     }
     line.priceOverridden = JsonRead::boolean(object, "price_overridden").value_or(false);

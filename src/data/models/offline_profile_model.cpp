@@ -4,11 +4,6 @@
 
 namespace {
 
-Json text(const QString &value)
-{
-    return JsonRead::fromString(value);
-}
-
 const Json &listAt(const Json &object, const char *key)
 {
     static const Json empty = Json::array();
@@ -24,25 +19,25 @@ QByteArray toJson(const OfflineProfileEntity &profile)
 {
     Json channels = Json::array();
     for (const ChannelEntity &c : profile.channels)
-        channels.push_back({{"id", c.id}, {"name", text(c.name)}, {"slug", text(c.slug)}, {"is_active", c.isActive}});
+        channels.push_back({{"id", c.id}, {"name", JsonRead::fromString(c.name)}, {"slug", JsonRead::fromString(c.slug)}, {"is_active", c.isActive}});
     Json methods = Json::array();
     for (const PaymentMethodEntity &m : profile.paymentMethods)
-        methods.push_back({{"id", m.id}, {"name", text(m.name)}, {"sort_order", m.sortOrder}, {"is_active", m.isActive}});
+        methods.push_back({{"id", m.id}, {"name", JsonRead::fromString(m.name)}, {"sort_order", m.sortOrder}, {"is_active", m.isActive}});
     Json printers = Json::array();
     for (const PrinterEntity &p : profile.printers) {
         Json categories = Json::array();
         for (int id : p.categoryIds)
             categories.push_back(id);
-        Json printer{{"ip_address", text(p.ipAddress)}, {"paper_width", p.paperWidth}, {"copies", p.copies},
+        Json printer{{"ip_address", JsonRead::fromString(p.ipAddress)}, {"paper_width", p.paperWidth}, {"copies", p.copies},
                      {"category_ids", categories}};
         printer["port"] = p.port ? Json(*p.port) : Json(nullptr);
         printers.push_back(std::move(printer));
     }
     Json permissions = Json::array();
     for (const QString &permission : profile.permissions)
-        permissions.push_back(text(permission));
-    const Json json{{"display_name", text(profile.displayName)},
-                    {"branch", {{"id", profile.branch.id}, {"name", text(profile.branch.name)}}},
+        permissions.push_back(JsonRead::fromString(permission));
+    const Json json{{"display_name", JsonRead::fromString(profile.displayName)},
+                    {"branch", {{"id", profile.branch.id}, {"name", JsonRead::fromString(profile.branch.name)}}},
                     {"permissions", permissions},
                     {"channels", channels},
                     {"payment_methods", methods},

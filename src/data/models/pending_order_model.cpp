@@ -11,7 +11,7 @@
 
 namespace {
 
-std::optional<QString> textColumn(const SQLite::Column &column)
+std::optional<QString> pendingTextColumn(const SQLite::Column &column)
 {
     if (column.isNull())
         return std::nullopt;
@@ -60,12 +60,12 @@ void PendingOrderModel::bindTo(SQLite::Statement &statement) const
 PendingOrderEntity PendingOrderModel::readRow(const SQLite::Statement &row)
 {
     PendingOrderEntity entity;
-    entity.id = textColumn(row.getColumn(0)).value_or(QString());
-    entity.idempotencyKey = textColumn(row.getColumn(1)).value_or(QString());
-    const QString requestText = textColumn(row.getColumn(2)).value_or(QStringLiteral("{}"));
-    const QString createdAt = textColumn(row.getColumn(3)).value_or(QString());
+    entity.id = pendingTextColumn(row.getColumn(0)).value_or(QString());
+    entity.idempotencyKey = pendingTextColumn(row.getColumn(1)).value_or(QString());
+    const QString requestText = pendingTextColumn(row.getColumn(2)).value_or(QStringLiteral("{}"));
+    const QString createdAt = pendingTextColumn(row.getColumn(3)).value_or(QString());
     entity.attempts = attemptsColumn(row.getColumn(4));
-    entity.lastError = textColumn(row.getColumn(5));
+    entity.lastError = pendingTextColumn(row.getColumn(5));
 
     const Json request = JsonRead::parse(requestText.toUtf8());
     entity.request = PlaceOrderJson::fromJson(request.is_object() ? request : Json::object());

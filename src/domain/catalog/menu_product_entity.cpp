@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-QString normalizedCode(const std::optional<QString> &code)
+QString normalizedOwnCode(const std::optional<QString> &code)
 {
     return code ? code->trimmed().toLower() : QString();
 }
@@ -18,11 +18,11 @@ std::optional<ProductVariantEntity> variantByExactCode(const MenuProductEntity &
     if (wanted.isEmpty())
         return std::nullopt;
     for (const ProductVariantEntity &variant : product.variants) {
-        const QString own = normalizedCode(codeOf(variant));
+        const QString own = normalizedOwnCode(codeOf(variant));
         if (!own.isEmpty() && own == wanted)
             return variant;
     }
-    const QString own = normalizedCode(productCode);
+    const QString own = normalizedOwnCode(productCode);
     if (!own.isEmpty() && own == wanted)
         return product.defaultVariant();
     return std::nullopt;

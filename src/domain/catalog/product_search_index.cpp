@@ -16,7 +16,7 @@ namespace {
 // answered by the products themselves.
 constexpr char16_t kSeparator = 0x001F;
 
-QString normalizedCode(const std::optional<QString> &code)
+QString normalizedIndexCode(const std::optional<QString> &code)
 {
     return code ? code->trimmed().toLower() : QString();
 }
@@ -193,17 +193,17 @@ ProductSearchIndex::ProductSearchIndex(const QList<MenuProductEntity> &products)
         }
 
         // Codes: a product's own code only answers through its default variant, so it needs variants.
-        const QString productBarcode = normalizedCode(product.barcode);
+        const QString productBarcode = normalizedIndexCode(product.barcode);
         bool zeroBarcode = false;
         for (const ProductVariantEntity &variant : product.variants) {
-            const QString barcode = normalizedCode(variant.barcode);
+            const QString barcode = normalizedIndexCode(variant.barcode);
             zeroBarcode = zeroBarcode || barcode == u"0";
             addCode(barcode, position, true);
-            addCode(normalizedCode(variant.sku), position, false);
+            addCode(normalizedIndexCode(variant.sku), position, false);
         }
         if (!product.variants.isEmpty()) {
             addCode(productBarcode, position, true);
-            addCode(normalizedCode(product.sku), position, false);
+            addCode(normalizedIndexCode(product.sku), position, false);
             entry.miscBarcode = zeroBarcode || productBarcode == u"0";
         } else {
             entry.miscBarcode = productBarcode == u"0" && product.price == 0.0;

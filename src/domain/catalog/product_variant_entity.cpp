@@ -13,7 +13,7 @@ const ProductChannelPriceEntity *findEntry(const QList<ProductChannelPriceEntity
     return nullptr;
 }
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
+QString variantTrimmedOrEmpty(const std::optional<QString> &text)
 {
     return text ? text->trimmed() : QString();
 }
@@ -34,8 +34,8 @@ std::optional<double> channelSalePrice(double basePrice, const QList<ProductChan
 
 std::optional<QString> ProductVariantEntity::localizedName(const QString &language) const
 {
-    const QString ar = trimmedOrEmpty(nameAr);
-    const QString en = trimmedOrEmpty(nameEn);
+    const QString ar = variantTrimmedOrEmpty(nameAr);
+    const QString en = variantTrimmedOrEmpty(nameEn);
     const QString &wanted = language == u"ar" ? ar : en;
     const QString &other = language == u"ar" ? en : ar;
     if (!wanted.isEmpty())

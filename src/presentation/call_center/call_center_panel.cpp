@@ -130,7 +130,7 @@ public:
     }
 };
 
-QLabel *makeLabel(QWidget *parent, const QString &name, QRgb color, int size, int weight = 400)
+QLabel *makeHeaderLabel(QWidget *parent, const QString &name, QRgb color, int size, int weight = 400)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -191,11 +191,11 @@ CallCenterPanel::CallCenterPanel(CallCenterCubit &cubit, CallCenterPanelServices
     setObjectName(QStringLiteral("callCenterPanel"));
 
     m_header = new QWidget(this);
-    m_title = makeLabel(m_header, QStringLiteral("callCenterTitle"), AppColors::textMain, 20, 700);
-    m_pill = makeLabel(m_header, QStringLiteral("callCenterPendingPill"), AppColors::white, 12, 700);
+    m_title = makeHeaderLabel(m_header, QStringLiteral("callCenterTitle"), AppColors::textMain, 20, 700);
+    m_pill = makeHeaderLabel(m_header, QStringLiteral("callCenterPendingPill"), AppColors::white, 12, 700);
     m_pill->setStyleSheet(QStringLiteral("QLabel { background: #1D3948; color: white; border-radius: 10px; padding: 1px 8px; "
                                          "font-size: 12px; font-weight: 700; }"));
-    m_connection = makeLabel(m_header, QStringLiteral("callCenterConnection"), AppColors::textSecondary, 13, 500);
+    m_connection = makeHeaderLabel(m_header, QStringLiteral("callCenterConnection"), AppColors::textSecondary, 13, 500);
     auto *headerLayout = new QHBoxLayout(m_header);
     headerLayout->setContentsMargins(32, 20, 32, 8);
     headerLayout->setSpacing(10);
@@ -214,7 +214,7 @@ CallCenterPanel::CallCenterPanel(CallCenterCubit &cubit, CallCenterPanelServices
     auto *failure = new QWidget(m_body);
     auto *failureLayout = new QVBoxLayout(failure);
     failureLayout->addStretch(1);
-    m_failure = makeLabel(failure, QStringLiteral("callCenterFailure"), AppColors::textSecondary, 15, 500);
+    m_failure = makeHeaderLabel(failure, QStringLiteral("callCenterFailure"), AppColors::textSecondary, 15, 500);
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
     failureLayout->addWidget(m_failure);
@@ -225,7 +225,7 @@ CallCenterPanel::CallCenterPanel(CallCenterCubit &cubit, CallCenterPanelServices
     failureLayout->addStretch(1);
     m_body->addWidget(failure);
     // 2: nothing waiting
-    m_empty = makeLabel(m_body, QStringLiteral("callCenterEmpty"), AppColors::textSecondary, 16, 500);
+    m_empty = makeHeaderLabel(m_body, QStringLiteral("callCenterEmpty"), AppColors::textSecondary, 16, 500);
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);
     // 3: the list and the detail
@@ -246,7 +246,7 @@ CallCenterPanel::CallCenterPanel(CallCenterCubit &cubit, CallCenterPanelServices
     m_list->setUniformItemSizes(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_noMatches = makeLabel(m_listStack, QStringLiteral("callCenterNoMatches"), AppColors::textSecondary, 14, 500);
+    m_noMatches = makeHeaderLabel(m_listStack, QStringLiteral("callCenterNoMatches"), AppColors::textSecondary, 14, 500);
     m_noMatches->setAlignment(Qt::AlignCenter);
     m_noMatches->setWordWrap(true);
     m_listStack->addWidget(m_list);
@@ -474,19 +474,19 @@ void CallCenterPanel::refreshDetail(bool force)
     layout->setSpacing(6);
     if (order) {
         auto *titleRow = new QHBoxLayout;
-        auto *reference = makeLabel(detail, QStringLiteral("callCenterDetailReference"), AppColors::textMain, 24, 700);
+        auto *reference = makeHeaderLabel(detail, QStringLiteral("callCenterDetailReference"), AppColors::textMain, 24, 700);
         reference->setText(order->reference);
-        auto *chip = makeLabel(detail, QStringLiteral("callCenterDetailStatus"), AppColors::primary, 12, 600);
+        auto *chip = makeHeaderLabel(detail, QStringLiteral("callCenterDetailStatus"), AppColors::primary, 12, 600);
         chip->setText(CallCenterView::statusLabel(order->status));
         titleRow->addWidget(reference);
         titleRow->addWidget(chip);
         titleRow->addStretch(1);
         layout->addLayout(titleRow);
-        auto *when = makeLabel(detail, QStringLiteral("callCenterDetailWhen"), AppColors::textSecondary, 14, 500);
+        auto *when = makeHeaderLabel(detail, QStringLiteral("callCenterDetailWhen"), AppColors::textSecondary, 14, 500);
         when->setText(CallCenterView::typeLabel(order->type) + QStringLiteral(" · ") + CallCenterView::whenLabel(*order));
         layout->addWidget(when);
         if (order->updatedByCallCenter) {
-            auto *changed = makeLabel(detail, QStringLiteral("callCenterDetailChanged"), AppColors::warning, 13, 600);
+            auto *changed = makeHeaderLabel(detail, QStringLiteral("callCenterDetailChanged"), AppColors::warning, 13, 600);
             changed->setText(S::callCenterChanged());
             layout->addWidget(changed);
         }
@@ -494,7 +494,7 @@ void CallCenterPanel::refreshDetail(bool force)
         const auto field = [&](const QString &name, const QString &label, const std::optional<QString> &value) {
             if (!value || value->isEmpty())
                 return;
-            auto *line = makeLabel(detail, name, AppColors::textMain, 14);
+            auto *line = makeHeaderLabel(detail, name, AppColors::textMain, 14);
             line->setWordWrap(true);
             line->setTextFormat(Qt::PlainText);
             line->setText(label + QStringLiteral(": ") + *value);
@@ -502,7 +502,7 @@ void CallCenterPanel::refreshDetail(bool force)
         };
         const std::optional<CallCenterCustomer> &customer = order->customer;
         if (customer) {
-            auto *line = makeLabel(detail, QStringLiteral("callCenterDetailCustomer"), AppColors::textMain, 14);
+            auto *line = makeHeaderLabel(detail, QStringLiteral("callCenterDetailCustomer"), AppColors::textMain, 14);
             line->setTextFormat(Qt::PlainText);
             line->setText(S::callCenterCustomer() + QStringLiteral(": ") + customer->name);
             layout->addWidget(line);
@@ -515,35 +515,35 @@ void CallCenterPanel::refreshDetail(bool force)
         field(QStringLiteral("callCenterDetailAgent"), S::callCenterAgent(), order->agentName);
         field(QStringLiteral("callCenterDetailPayment"), S::callCenterPaymentSaid(), order->paymentMethodName);
         layout->addSpacing(8);
-        auto *items = makeLabel(detail, QStringLiteral("callCenterDetailItems"), AppColors::textMain, 16, 700);
+        auto *items = makeHeaderLabel(detail, QStringLiteral("callCenterDetailItems"), AppColors::textMain, 16, 700);
         items->setText(S::callCenterItems());
         layout->addWidget(items);
         for (const CallCenterOrderItemEntity &item : order->items) {
             auto *row = new QHBoxLayout;
-            auto *quantity = makeLabel(detail, QStringLiteral("callCenterItemQuantity"), AppColors::textMain, 14, 600);
+            auto *quantity = makeHeaderLabel(detail, QStringLiteral("callCenterItemQuantity"), AppColors::textMain, 14, 600);
             quantity->setText(CallCenterView::quantityText(item.quantity) + QStringLiteral("×"));
             quantity->setAlignment(Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto *name = makeLabel(detail, QStringLiteral("callCenterItemName"), AppColors::textMain, 14, 500);
+            auto *name = makeHeaderLabel(detail, QStringLiteral("callCenterItemName"), AppColors::textMain, 14, 500);
             name->setTextFormat(Qt::PlainText);
             name->setText(item.productName);
             texts->addWidget(name);
             if (!item.toppings.isEmpty()) {
-                auto *toppings = makeLabel(detail, QStringLiteral("callCenterItemToppings"), AppColors::textSecondary, 12);
+                auto *toppings = makeHeaderLabel(detail, QStringLiteral("callCenterItemToppings"), AppColors::textSecondary, 12);
                 toppings->setTextFormat(Qt::PlainText);
                 toppings->setWordWrap(true);
                 toppings->setText(CallCenterView::toppingsText(item));
                 texts->addWidget(toppings);
             }
             if (item.note) {
-                auto *note = makeLabel(detail, QStringLiteral("callCenterItemNote"), AppColors::textSecondary, 12);
+                auto *note = makeHeaderLabel(detail, QStringLiteral("callCenterItemNote"), AppColors::textSecondary, 12);
                 note->setTextFormat(Qt::PlainText);
                 note->setWordWrap(true);
                 note->setText(*item.note);
                 texts->addWidget(note);
             }
-            auto *total = makeLabel(detail, QStringLiteral("callCenterItemTotal"), AppColors::textMain, 14, 600);
+            auto *total = makeHeaderLabel(detail, QStringLiteral("callCenterItemTotal"), AppColors::textMain, 14, 600);
             total->setText(CallCenterView::money(item.totalAfterTax));
             total->setAlignment(Qt::AlignTop);
             row->addWidget(quantity, 0, Qt::AlignTop);
@@ -552,9 +552,9 @@ void CallCenterPanel::refreshDetail(bool force)
             layout->addLayout(row);
         }
         auto *totalRow = new QHBoxLayout;
-        auto *totalLabel = makeLabel(detail, QStringLiteral("callCenterTotalLabel"), AppColors::textMain, 16, 700);
+        auto *totalLabel = makeHeaderLabel(detail, QStringLiteral("callCenterTotalLabel"), AppColors::textMain, 16, 700);
         totalLabel->setText(S::orderTotal());
-        auto *total = makeLabel(detail, QStringLiteral("callCenterTotal"), AppColors::textMain, 18, 700);
+        auto *total = makeHeaderLabel(detail, QStringLiteral("callCenterTotal"), AppColors::textMain, 18, 700);
         total->setText(CallCenterView::money(order->total));
         totalRow->addWidget(totalLabel);
         totalRow->addStretch(1);

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::optional<double> parseNumber(const QString &text)
+std::optional<double> parseReportNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -33,7 +33,7 @@ QString money(const QString &amount)
 {
     if (amount.trimmed().isEmpty())
         return QStringLiteral("$0.00");
-    const std::optional<double> value = parseNumber(amount);
+    const std::optional<double> value = parseReportNumber(amount);
     if (!value)
         return amount;
     double rounded = roundCents(*value);
@@ -44,7 +44,7 @@ QString money(const QString &amount)
 
 QString quantity(const QString &quantity)
 {
-    const std::optional<double> value = parseNumber(quantity);
+    const std::optional<double> value = parseReportNumber(quantity);
     if (!value)
         return quantity;
     if (*value == std::trunc(*value))

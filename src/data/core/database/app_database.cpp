@@ -14,7 +14,7 @@
 
 namespace {
 
-int storedVersion(SQLite::Database &db)
+int storedSchemaVersion(SQLite::Database &db)
 {
     return db.execAndGet("PRAGMA user_version").getInt();
 }
@@ -23,11 +23,11 @@ int storedVersion(SQLite::Database &db)
 // transaction, so any failure leaves the file with its old version and content.
 void migrate(SQLite::Database &db)
 {
-    if (storedVersion(db) == AppDatabase::schemaVersion)
+    if (storedSchemaVersion(db) == AppDatabase::schemaVersion)
         return;
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::EXCLUSIVE);
     // Read again under the lock: another process may have moved the file on in between.
-    const int stored = storedVersion(db);
+    const int stored = storedSchemaVersion(db);
     if (stored == 0)
         AppDatabaseSchema::create(db);
     else if (stored < AppDatabase::schemaVersion)

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString textOrEmpty(const Json &object, const char *key)
+QString liveTextOrEmpty(const Json &object, const char *key)
 {
     const Json &value = JsonRead::at(object, key);
     return value.is_null() ? QString() : JsonRead::textForm(value);
@@ -37,8 +37,8 @@ CallCenterLiveAction CallCenterLiveEventDto::actionFromText(const std::optional<
 CallCenterOrderSummary CallCenterLiveEventDto::summaryFromJson(const Json &order)
 {
     CallCenterOrderSummary summary;
-    summary.id = textOrEmpty(order, "id");
-    summary.reference = textOrEmpty(order, "reference");
+    summary.id = liveTextOrEmpty(order, "id");
+    summary.reference = liveTextOrEmpty(order, "reference");
     summary.version = JsonRead::lenientInt(order, "version");
     summary.branchId = JsonRead::lenientOptionalInt(order, "branchId");
     return summary;

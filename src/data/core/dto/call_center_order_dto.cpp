@@ -26,7 +26,7 @@ std::optional<QString> nameOf(const Json &object, const char *key)
     return textOr(value, "name");
 }
 
-CallCenterOrderTopping toppingFromJson(const Json &object)
+CallCenterOrderTopping callCenterToppingFromJson(const Json &object)
 {
     return {JsonRead::lenientInt(object, "toppingId"), textOr(object, "name"), JsonRead::lenientInt(object, "quantity")};
 }
@@ -41,7 +41,7 @@ CallCenterOrderItemEntity itemFromJson(const Json &object)
     item.productId = JsonRead::lenientInt(object, "productId");
     item.productVariantId = JsonRead::lenientOptionalInt(object, "productVariantId");
     item.productName = textOr(object, "productName");
-    item.toppings = objectsOf(JsonRead::at(object, "toppings"), &toppingFromJson);
+    item.toppings = objectsOf(JsonRead::at(object, "toppings"), &callCenterToppingFromJson);
     item.note = optionalText(object, "note");
     item.quantity = JsonRead::lenientReal(object, "quantity");
     item.unitPrice = JsonRead::lenientReal(object, "unitPrice");

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString textOrEmpty(const Json &object, const char *key)
+QString placedTextOrEmpty(const Json &object, const char *key)
 {
     return JsonRead::has(object, key) ? JsonRead::textForm(JsonRead::at(object, key)) : QString();
 }
@@ -12,12 +12,12 @@ QString textOrEmpty(const Json &object, const char *key)
 PlacedOrderDto PlacedOrderDto::fromJson(const Json &object)
 {
     PlacedOrderDto dto;
-    dto.id = textOrEmpty(object, "id");
+    dto.id = placedTextOrEmpty(object, "id");
     dto.status = JsonRead::string(object, "status").value_or(QString());
-    dto.subtotal = textOrEmpty(object, "subtotal");
-    dto.discountAmount = textOrEmpty(object, "discountAmount");
-    dto.taxAmount = textOrEmpty(object, "taxAmount");
-    dto.total = textOrEmpty(object, "total");
+    dto.subtotal = placedTextOrEmpty(object, "subtotal");
+    dto.discountAmount = placedTextOrEmpty(object, "discountAmount");
+    dto.taxAmount = placedTextOrEmpty(object, "taxAmount");
+    dto.total = placedTextOrEmpty(object, "total");
     const Json &camel = JsonRead::at(object, "eInvoice");
     const Json &eInvoice = camel.is_null() ? JsonRead::at(object, "e_invoice") : camel;
     if (eInvoice.is_object())

@@ -17,7 +17,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int fieldHeight = 44;
+constexpr int searchFieldHeight = 44;
 constexpr int suggestionRowHeight = 36;
 
 qint64 monotonicMs()
@@ -81,7 +81,7 @@ CartProductSearchField::CartProductSearchField(QWidget *parent)
 {
     setObjectName(QStringLiteral("cartProductSearchField"));
     m_input->setObjectName(QStringLiteral("cartSearchInput"));
-    m_input->setFixedHeight(fieldHeight);
+    m_input->setFixedHeight(searchFieldHeight);
     m_input->setFont(AppTheme::font(14));
     m_input->setStyleSheet(fieldStyleSheet());
     m_input->setClearButtonEnabled(true);

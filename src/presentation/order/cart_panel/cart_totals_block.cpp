@@ -17,7 +17,7 @@ QString cartMoneyText(double amount)
 }
 
 namespace {
-QLabel *makeLabel(QWidget *parent, const QString &objectName, int pixelSize, QFont::Weight weight, QRgb color,
+QLabel *makeTotalsLabel(QWidget *parent, const QString &objectName, int pixelSize, QFont::Weight weight, QRgb color,
                   Qt::Alignment alignment)
 {
     auto *label = new QLabel(parent);
@@ -34,14 +34,14 @@ CartTotalsBlock::CartTotalsBlock(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("cartTotals"));
     const Qt::Alignment start = Qt::AlignLeading;
     const Qt::Alignment end = Qt::AlignTrailing;
-    m_subtotalLabel = makeLabel(this, QStringLiteral("cartSubtotalLabel"), 14, QFont::Normal, AppColors::textSecondary, start);
-    m_subtotal = makeLabel(this, QStringLiteral("cartSubtotalValue"), 14, QFont::DemiBold, AppColors::textMain, end);
-    m_taxLabel = makeLabel(this, QStringLiteral("cartTaxLabel"), 14, QFont::Normal, AppColors::textSecondary, start);
-    m_tax = makeLabel(this, QStringLiteral("cartTaxValue"), 14, QFont::DemiBold, AppColors::textMain, end);
-    m_discountLabel = makeLabel(this, QStringLiteral("cartDiscountLabel"), 14, QFont::Normal, AppColors::textSecondary, start);
-    m_discountValue = makeLabel(this, QStringLiteral("cartDiscountValue"), 14, QFont::DemiBold, AppColors::textMain, end);
-    m_totalLabel = makeLabel(this, QStringLiteral("cartTotalLabel"), 18, QFont::Bold, AppColors::textMain, start);
-    m_total = makeLabel(this, QStringLiteral("cartTotalValue"), 20, QFont::Bold, AppColors::textMain, end);
+    m_subtotalLabel = makeTotalsLabel(this, QStringLiteral("cartSubtotalLabel"), 14, QFont::Normal, AppColors::textSecondary, start);
+    m_subtotal = makeTotalsLabel(this, QStringLiteral("cartSubtotalValue"), 14, QFont::DemiBold, AppColors::textMain, end);
+    m_taxLabel = makeTotalsLabel(this, QStringLiteral("cartTaxLabel"), 14, QFont::Normal, AppColors::textSecondary, start);
+    m_tax = makeTotalsLabel(this, QStringLiteral("cartTaxValue"), 14, QFont::DemiBold, AppColors::textMain, end);
+    m_discountLabel = makeTotalsLabel(this, QStringLiteral("cartDiscountLabel"), 14, QFont::Normal, AppColors::textSecondary, start);
+    m_discountValue = makeTotalsLabel(this, QStringLiteral("cartDiscountValue"), 14, QFont::DemiBold, AppColors::textMain, end);
+    m_totalLabel = makeTotalsLabel(this, QStringLiteral("cartTotalLabel"), 18, QFont::Bold, AppColors::textMain, start);
+    m_total = makeTotalsLabel(this, QStringLiteral("cartTotalValue"), 20, QFont::Bold, AppColors::textMain, end);
 
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);

@@ -48,7 +48,7 @@ QString stepSheet()
              AppColors::css(AppColors::inkOverlay(AppColors::Ink::hover)), AppColors::css(AppColors::border));
 }
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
+QString optionTrimmedOrEmpty(const std::optional<QString> &text)
 {
     return text ? text->trimmed() : QString();
 }
@@ -176,7 +176,7 @@ QCoro::Task<std::optional<ConfiguredProductLine>> ProductOptionsDialog::show(
 
 QString ProductOptionsDialog::pictureUrl() const
 {
-    const QString variantUrl = trimmedOrEmpty(m_selection.selectedVariant().imageUrl);
+    const QString variantUrl = optionTrimmedOrEmpty(m_selection.selectedVariant().imageUrl);
     if (!variantUrl.isEmpty())
         return variantUrl;
     return m_product.imageUrl.trimmed();
@@ -219,7 +219,7 @@ void ProductOptionsDialog::rebuildToppings()
         auto *row = new QFrame(m_extras);
         row->setObjectName(QStringLiteral("productOptionsToppingRow"));
         row->setProperty("toppingId", topping.toppingId);
-        const QString imageUrl = trimmedOrEmpty(topping.imageUrl);
+        const QString imageUrl = optionTrimmedOrEmpty(topping.imageUrl);
         QWidget *picture = nullptr;
         if (!imageUrl.isEmpty()) {
             auto *image = new OrderNetworkImage(row);

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString money(double amount)
+QString cardMoney(double amount)
 {
     return QString(u'$' + QString::number(OrderTaxCalculator::roundMoney(amount) + 0.0, 'f', 2));
 }
@@ -125,7 +125,7 @@ void drawPictureArea(QPainter &painter, const QRectF &area, double radius, const
 QString MenuProductCard::priceText(const MenuProductEntity &product, std::optional<int> channelId)
 {
     const double amount = product.startingPriceFor(channelId).value_or(product.price);
-    const QString text = money(amount);
+    const QString text = cardMoney(amount);
     return product.showsFromPrice(channelId) ? S::productFromPrice(text) : text;
 }
 

@@ -42,7 +42,7 @@ bool sameCatalog(const std::optional<MenuCatalogEntity> &a, const std::optional<
         && a->miscItemProductId == b->miscItemProductId;
 }
 
-constexpr int fieldHeight = 44;
+constexpr int menuSearchHeight = 44;
 constexpr int compactBreakpoint = 1240;
 
 } // namespace
@@ -73,7 +73,7 @@ void OrderMenuPanel::buildUi()
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("menuSearchField"));
-    m_search->setFixedHeight(fieldHeight);
+    m_search->setFixedHeight(menuSearchHeight);
     m_search->setFont(MenuPanelStyle::font(14));
     m_search->setStyleSheet(MenuPanelStyle::searchFieldStyleSheet());
     m_search->setClearButtonEnabled(true);

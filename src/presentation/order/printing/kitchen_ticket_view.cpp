@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr qreal lineHeight = 1.25;
+constexpr qreal ticketLineHeight = 1.25;
 constexpr qreal quantityColumnWidth = 72;
 constexpr qreal columnSpacing = 12;
 
-PrintTextStyle style(int pixelSize, QFont::Weight weight, qreal height = lineHeight)
+PrintTextStyle ticketStyle(int pixelSize, QFont::Weight weight, qreal height = ticketLineHeight)
 {
     return {pixelSize, weight, height};
 }
@@ -27,23 +27,23 @@ QImage KitchenTicketView::render() const
     const KitchenTicket &t = m_ticket;
     PrintDocument doc(width, QMargins(18, 14, 18, 12), m_direction);
 
-    doc.addText(S::orderReceiptNumber(), style(14, QFont::DemiBold), Align::center);
+    doc.addText(S::orderReceiptNumber(), ticketStyle(14, QFont::DemiBold), Align::center);
     if (!t.orderNumber.isEmpty()) {
         doc.addGap(2);
-        doc.addText(t.orderNumber, style(36, QFont::Bold, 1.0), Align::center);
+        doc.addText(t.orderNumber, ticketStyle(36, QFont::Bold, 1.0), Align::center);
     }
     if (!t.channelName.isEmpty()) {
         doc.addGap(8);
-        doc.addText(t.channelName, style(20, QFont::Bold), Align::center);
+        doc.addText(t.channelName, ticketStyle(20, QFont::Bold), Align::center);
     }
     doc.addGap(4);
     doc.addText(PrintDocument::leftToRight(t.printedAt.toString(QStringLiteral("yyyy-MM-dd   HH:mm"))),
-                style(15, QFont::Medium), Align::center);
+                ticketStyle(15, QFont::Medium), Align::center);
     doc.addGap(12);
     doc.addRule(2);
     doc.addGap(8);
 
-    const PrintTextStyle header = style(14, QFont::DemiBold);
+    const PrintTextStyle header = ticketStyle(14, QFont::DemiBold);
     doc.addColumnsRow({{S::kitchenTicketItem(), header, 0}}, {S::kitchenTicketQuantity(), header, 0},
                       quantityColumnWidth, columnSpacing, 0);
     doc.addGap(6);
@@ -53,10 +53,10 @@ QImage KitchenTicketView::render() const
         const KitchenTicketLine &line = t.lines[i];
         if (i > 0)
             doc.addRule(1);
-        QList<PrintTextPart> name{{line.name, style(20, QFont::Bold), 0}};
+        QList<PrintTextPart> name{{line.name, ticketStyle(20, QFont::Bold), 0}};
         if (line.toppings && !line.toppings->trimmed().isEmpty())
-            name.append({*line.toppings, style(16, QFont::DemiBold), 2});
-        doc.addColumnsRow(name, {QString::number(line.quantity), style(22, QFont::Bold), 0}, quantityColumnWidth,
+            name.append({*line.toppings, ticketStyle(16, QFont::DemiBold), 2});
+        doc.addColumnsRow(name, {QString::number(line.quantity), ticketStyle(22, QFont::Bold), 0}, quantityColumnWidth,
                           columnSpacing, 8);
     }
     doc.addRule(2);
@@ -64,7 +64,7 @@ QImage KitchenTicketView::render() const
     if (!t.categoryNames.isEmpty()) {
         doc.addGap(10);
         for (const QString &name : t.categoryNames) {
-            doc.addText(S::kitchenTicketCheckSection(name), style(16, QFont::Bold), Align::center);
+            doc.addText(S::kitchenTicketCheckSection(name), ticketStyle(16, QFont::Bold), Align::center);
             doc.addGap(4);
         }
     }

@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr qreal lineHeight = 1.3;
+constexpr qreal receiptLineHeight = 1.3;
 
-PrintTextStyle style(int pixelSize, QFont::Weight weight = QFont::Medium)
+PrintTextStyle receiptStyle(int pixelSize, QFont::Weight weight = QFont::Medium)
 {
-    return {pixelSize, weight, lineHeight};
+    return {pixelSize, weight, receiptLineHeight};
 }
 
-QString money(double amount)
+QString receiptMoney(double amount)
 {
     return PrintDocument::leftToRight(formatReceiptMoney(amount));
 }
@@ -29,16 +29,16 @@ QImage OrderReceiptView::render() const
     using Align = PrintDocument::Align;
     const OrderReceipt &r = m_receipt;
     PrintDocument doc(width, QMargins(20, 16, 20, 16), m_direction);
-    const PrintTextStyle pairLabel = style(16);
-    const PrintTextStyle pairValue = style(16);
+    const PrintTextStyle pairLabel = receiptStyle(16);
+    const PrintTextStyle pairValue = receiptStyle(16);
 
-    doc.addText(S::orderReceiptTitle(), style(28, QFont::Bold), Align::center);
+    doc.addText(S::orderReceiptTitle(), receiptStyle(28, QFont::Bold), Align::center);
     if (!r.branchName.isEmpty()) {
         doc.addGap(6);
-        doc.addText(r.branchName, style(18, QFont::DemiBold), Align::center);
+        doc.addText(r.branchName, receiptStyle(18, QFont::DemiBold), Align::center);
     }
     doc.addGap(8);
-    doc.addText(PrintDocument::leftToRight(r.printedAt.toString(QStringLiteral("yyyy-MM-dd  HH:mm"))), style(16),
+    doc.addText(PrintDocument::leftToRight(r.printedAt.toString(QStringLiteral("yyyy-MM-dd  HH:mm"))), receiptStyle(16),
                 Align::center);
     doc.addGap(10);
 
@@ -53,23 +53,23 @@ QImage OrderReceiptView::render() const
 
     for (const OrderReceiptLine &line : r.lines) {
         doc.addGap(8);
-        doc.addText(line.name, style(18, QFont::Bold), Align::start);
+        doc.addText(line.name, receiptStyle(18, QFont::Bold), Align::start);
         if (line.toppings && !line.toppings->trimmed().isEmpty()) {
             doc.addGap(2);
-            doc.addText(*line.toppings, style(14, QFont::DemiBold), Align::start);
+            doc.addText(*line.toppings, receiptStyle(14, QFont::DemiBold), Align::start);
         }
         doc.addGap(4);
         doc.addPairRow(PrintDocument::leftToRight(
                            QString(QString::number(line.quantity) + u" x " + formatReceiptMoney(line.unitPrice))),
-                       money(line.lineTotal), style(16), style(16, QFont::Bold));
+                       receiptMoney(line.lineTotal), receiptStyle(16), receiptStyle(16, QFont::Bold));
     }
 
     doc.addGap(8);
     doc.addRule(1);
     doc.addGap(8);
-    doc.addPairRow(S::orderSubtotal(), money(r.subtotal), pairLabel, pairValue);
+    doc.addPairRow(S::orderSubtotal(), receiptMoney(r.subtotal), pairLabel, pairValue);
     doc.addPairRow(r.taxIncluded ? S::orderTaxIncluded(r.taxPercent) : S::orderTax(r.taxPercent),
-                   money(r.tax), pairLabel, pairValue);
+                   receiptMoney(r.tax), pairLabel, pairValue);
     if (r.discount > 0) {
         QString label = S::orderDiscount();
         if (!r.discountLabel.isEmpty())
@@ -80,17 +80,17 @@ QImage OrderReceiptView::render() const
     doc.addGap(4);
     doc.addRule(1);
     doc.addGap(6);
-    doc.addPairRow(S::orderTotal(), money(r.total), style(22, QFont::Bold), style(22, QFont::Bold));
+    doc.addPairRow(S::orderTotal(), receiptMoney(r.total), receiptStyle(22, QFont::Bold), receiptStyle(22, QFont::Bold));
 
     doc.addGap(14);
-    doc.addText(S::orderReceiptThankYou(), style(18, QFont::DemiBold), Align::center);
+    doc.addText(S::orderReceiptThankYou(), receiptStyle(18, QFont::DemiBold), Align::center);
 
     if (r.qrCode && !r.qrCode->isEmpty()) {
         doc.addGap(16);
         doc.addQrCode(*r.qrCode, 200, 8);
         if (r.simulated) {
             doc.addGap(6);
-            doc.addText(S::orderReceiptSimulated(), style(16, QFont::Bold), Align::center);
+            doc.addText(S::orderReceiptSimulated(), receiptStyle(16, QFont::Bold), Align::center);
         }
         doc.addGap(18);
     }
