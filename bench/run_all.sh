@@ -6,7 +6,7 @@
 #   bench/run_all.sh            the 20,000-product table
 #   bench/run_all.sh --moonshot the same, then the 100,000-product figures
 #
-# Raw outputs stay in build/bench/run_all/ for a closer look.
+# Raw outputs stay in run_all/ of the bench build folder (build/bench) for a closer look.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moonshot=0
@@ -15,13 +15,15 @@ moonshot=0
 scripts/setup.sh
 targets=(catalog_bench domain_bench menu_panel_bench printing_bench call_center_bench reports_bench client_memory_bench
   vantro vantro_demo_server)
-# The test command's compiler flags: the figures are those of the build the tests run, and the
-# compiler cache it filled serves this build too.
-BUILD_TARGETS="${targets[*]}" scripts/build.sh build/bench -DVANTRO_WERROR=ON -DVANTRO_BUILD_BENCH=ON \
-  -DVANTRO_BUILD_SERVER=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The run command's compiler flags: the figures are those of the build a till runs, and the compiler
+# cache the run and test commands filled serves the product libraries here.
+scripts/build.sh bench "${targets[@]}"
+bench_build=$(scripts/build.sh --dir bench)
+# shellcheck source=/dev/null
+. "$bench_build/paths.sh"
 
-bin=build/bench/bench
-out=build/bench/run_all
+bin=$vantro_bench_dir
+out=$bench_build/run_all
 rm -rf "$out"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8

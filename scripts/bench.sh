@@ -6,8 +6,10 @@ scripts/setup.sh
 all=(domain_bench database_bench catalog_bench printing_bench menu_panel_bench call_center_bench reports_bench)
 names=("${@:-${all[@]}}")
 # The reports benchmark runs against the demo backend, so the server is built too.
-BUILD_TARGETS="${names[*]}" scripts/build.sh build/bench -DVANTRO_BUILD_BENCH=ON -DVANTRO_BUILD_SERVER=ON
+scripts/build.sh bench "${names[@]}"
+# shellcheck source=/dev/null
+. "$(scripts/build.sh --dir bench)/paths.sh"
 for name in "${names[@]}"; do
   echo "== $name"
-  QT_QPA_PLATFORM=offscreen "build/bench/bench/$name"
+  QT_QPA_PLATFORM=offscreen "$vantro_bench_dir/$name"
 done

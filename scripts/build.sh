@@ -1,16 +1,42 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder. Usage: [BUILD_TARGETS="a b"] scripts/build.sh <dir> [cmake options...]
+# Configures and builds one of the project's build folders, always with the same options, so that the
+# run, test, screenshot and benchmark commands share them (and the compiler cache serves each from the
+# others). Usage: scripts/build.sh <run|test|bench> [targets...]   (no targets: everything the folder has)
+#
+#   run    build/run: the client, the demo backend and the printer emulator, optimised, warnings as errors
+#   test   build/test: everything with its tests, under AddressSanitizer and UndefinedBehaviorSanitizer
+#   bench  build/bench: the run folder's options plus the benchmarks and the test helpers they use
+#
+# After a build, <folder>/paths.sh names the built programs (see CMakeLists.txt); scripts source it
+# instead of spelling out where the build puts them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$1
+# --dir <name> prints the folder of that build and builds nothing.
+print_dir=0
+if [ "${1:-}" = "--dir" ]; then print_dir=1; shift; fi
+profile=${1:?usage: scripts/build.sh [--dir] <run|test|bench> [targets...]}
 shift
+
+# Line tables (-g1) are all a stack trace needs, and compile a third faster than full debug information.
+optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DVANTRO_WERROR=ON)
+case $profile in
+  run) dir=build/run
+       options=("${optimised[@]}" -DVANTRO_BUILD_TESTS=OFF -DVANTRO_BUILD_BENCH=OFF) ;;
+  test) dir=build/test
+        # -O1 keeps the sanitizer runs quick.
+        options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DVANTRO_WERROR=ON -DVANTRO_SANITIZE=ON
+                 -DVANTRO_BUILD_TESTS=ON -DVANTRO_BUILD_BENCH=OFF) ;;
+  bench) dir=build/bench
+         options=("${optimised[@]}" -DVANTRO_BUILD_TESTS=ON -DVANTRO_BUILD_BENCH=ON) ;;
+  *) echo "build: unknown build '$profile' (run, test or bench)" >&2; exit 2 ;;
+esac
+if ((print_dir)); then echo "$dir"; exit 0; fi
+
 # Build folders and clones share one compiler cache (paths are made relative to the checkout).
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
 # The sources are compiled with precompiled headers (-include cmake_pch.hxx); without these the cache
 # refuses every such call.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-# BUILD_TARGETS limits the build to the named targets.
-# shellcheck disable=SC2086
-cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
+cmake -S . -B "$dir" -G Ninja "${options[@]}" ${VANTRO_CMAKE_OPTIONS:-} >/dev/null
+cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"}

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Records real answers of the demo backend into tests/data/api/answers/, the seeds of the answer
-# mutation test. Usage: scripts/record_answers.sh [build-dir]   (default build/run)
+# mutation test. Usage: scripts/record_answers.sh [build-dir]   (default: the run build)
 # Needs vantro_demo_server built in that folder. Everything stays on 127.0.0.1: two throw-away
 # backends on free ports, each with its own data folder, stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/run}
-server="$build/server/vantro_demo_server"
+build=${1:-$(scripts/build.sh --dir run)}
+# shellcheck source=/dev/null
+[[ -f "$build/paths.sh" ]] && . "$build/paths.sh"
+server=${vantro_demo_server:-$build/server/vantro_demo_server}
 out=tests/data/api/answers
 [[ -x "$server" ]] || { echo "no $server: build the target vantro_demo_server first" >&2; exit 1; }
 mkdir -p "$out"

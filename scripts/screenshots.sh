@@ -2,21 +2,20 @@
 # Screenshot gallery: the client against the demo backend on a virtual X server, every screen and
 # dialog at 1366x768 and 1920x1080, in English and Arabic, as PNG files in one folder.
 # Usage: scripts/screenshots.sh [folder]   (default: build/screenshots/<date>-<time>)
-# GALLERY_BUILD_DIR picks another build folder than the test command's build/test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-# The test command's folder and flags: what is built here serves scripts/test.sh as well.
-build=${GALLERY_BUILD_DIR:-build/test}
-BUILD_TARGETS="vantro vantro_demo_server vantro_screenshot_gallery" scripts/build.sh "$build" \
-  -DVANTRO_WERROR=ON -DVANTRO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The test command's build: after scripts/test.sh there is nothing left to build here.
+scripts/build.sh test vantro vantro_demo_server vantro_screenshot_gallery
+# shellcheck source=/dev/null
+. "$(scripts/build.sh --dir test)/paths.sh"
 
 out=${1:-build/screenshots/$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out"/[0-9]*x[0-9]*-*-[0-9][0-9]-*.png
-gallery=$build/tests/e2e/vantro_screenshot_gallery
+gallery=$vantro_screenshot_gallery
 failed=()
 start=$SECONDS
 for size in 1366x768 1920x1080; do

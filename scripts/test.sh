@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
-# The whole test suite: set-up, a warnings-as-errors build with every test, then the non-UI tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite: set-up, the README's run command (optimised build, warnings as errors) up to
+# the client's first screen, then one build of everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer in which every test runs once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=$SECONDS
+stage() { echo "== $1 ($((SECONDS - start)) s)"; }
+
 scripts/setup.sh
 scripts/cups_queue.sh
 
-echo "== generated message files match the catalogue"
+stage "generated message files match the catalogue"
 python3 scripts/gen_messages.py --check
-echo "== every include points down the layers, every file is built"
+stage "every include points down the layers, every file is built"
 python3 scripts/check_layers.py
 
-jobs=$(nproc)
+stage "the README's run command: build, the client's sign-in screen, then client and backend stop"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+VANTRO_DEMO_PORT=$port xvfb-run -a -s "-screen 0 1366x768x24" scripts/run.sh --smoke
+if curl -fsS -o /dev/null "http://127.0.0.1:$port/api/v1/system/configuration" 2>/dev/null; then
+  echo "test: the demo backend started by scripts/run.sh still answers on port $port" >&2
+  exit 1
+fi
 
-echo "== build (warnings as errors)"
-# Benchmarks are built by scripts/bench.sh, not here: no test runs them. Line tables (-g1) are all a
-# failing test's stack trace needs, and compile a third faster than full debug information.
-scripts/build.sh build/test -DVANTRO_WERROR=ON -DVANTRO_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-echo "== tests"
-ctest --test-dir build/test --output-on-failure -j "$jobs"
-
-echo "== sanitizer build (ASan + UBSan)"
-# -O1 keeps the sanitizer runs quick; line tables are enough for their stack traces.
-BUILD_TYPE=Debug scripts/build.sh build/asan -DVANTRO_WERROR=ON -DVANTRO_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-  -DVANTRO_BUILD_BENCH=OFF -DVANTRO_BUILD_SERVER=OFF -DVANTRO_BUILD_UI=OFF
-echo "== sanitizer tests (non-UI)"
+stage "build with every test (AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors)"
+scripts/build.sh test
+build=$(scripts/build.sh --dir test)
+stage "tests"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE ui
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+stage "done"
