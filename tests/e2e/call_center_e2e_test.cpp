@@ -2,8 +2,6 @@
 // appears live with its popup, F6 accepts it and F10 places it with a payment method.
 #include "e2e_support.h"
 
-#include "support/temp_dir.h"
-
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -65,20 +63,14 @@ QString column(const QString &databaseFile, const char *sql, const QString &id)
 
 TEST(CallCenterE2ETest, AnOrderArrivesLiveIsAcceptedAndPlaced)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run (ctest does)";
-    TestTempDir dir;
-    const QString serverDir = QDir(dir.path()).filePath(QStringLiteral("server"));
-    e2e::DemoServer server(serverDir, {QStringLiteral("--admin-key"), QString::fromLatin1(adminKey)});
-    ASSERT_GT(server.port(), 0) << server.output().toStdString();
-    const e2e::Probe probe(QDir(dir.path()).filePath(QStringLiteral("probe.json")));
-    e2e::Client client(server.origin(), QDir(dir.path()).filePath(QStringLiteral("client")),
-                       QStringLiteral("e2e-call-center-terminal"), probe.environment());
-    const std::optional<e2e::Window> window = e2e::waitForClientWindow(20s);
-    ASSERT_TRUE(window.has_value()) << client.output().toStdString();
-    ASSERT_TRUE(e2e::signInNewTerminal(client, *window, QStringLiteral("Call center till"))) << client.output().toStdString();
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return !p.items(QStringLiteral("menuProductGrid")).isEmpty(); }, 30s))
-        << client.output().toStdString();
-    e2e::focus(*window);
+    e2e::SignedInTill till(QStringLiteral("Call center till"), QStringLiteral("e2e-call-center-terminal"),
+                           {QStringLiteral("--admin-key"), QString::fromLatin1(adminKey)});
+    ASSERT_TRUE(till.ready()) << till.failure().toStdString();
+    e2e::DemoServer &server = till.server();
+    e2e::Client &client = till.client();
+    const e2e::Probe &probe = till.probe();
+    const std::optional<e2e::Window> window = till.window();
+    const QString serverDir = till.serverDir();
 
     // Ctrl+2: the call center, live.
     e2e::key(QStringLiteral("ctrl+2"));

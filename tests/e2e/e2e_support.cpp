@@ -2,6 +2,8 @@
 
 #include "xwd_screenshot.h"
 
+#include "support/temp_dir.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -308,6 +310,65 @@ bool signInNewTerminal(Client &client, const Window &window, const QString &devi
         onStep(QStringLiteral("registration"));
     key(QStringLiteral("Return"));
     return client.waitForRoute(QStringLiteral("/home"), 60s);
+}
+
+SignedInTill::SignedInTill(const QString &deviceName, const QString &fingerprint, const QStringList &serverArguments,
+                           const std::function<bool(const DemoServer &)> &beforeClient)
+    : m_dir(std::make_unique<TestTempDir>())
+{
+    using namespace std::chrono_literals;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        m_failure = QStringLiteral("needs an X server: run it under xvfb-run (ctest does)");
+        return;
+    }
+    m_server = std::make_unique<DemoServer>(serverDir(), serverArguments);
+    if (m_server->port() == 0) {
+        m_failure = QStringLiteral("the demo backend did not start:\n") + m_server->output();
+        return;
+    }
+    if (beforeClient && !beforeClient(*m_server)) {
+        m_failure = QStringLiteral("preparing the demo backend failed:\n") + m_server->output();
+        return;
+    }
+    m_probe = std::make_unique<Probe>(QDir(path()).filePath(QStringLiteral("probe.json")));
+    m_client = std::make_unique<Client>(m_server->origin(), clientDir(), fingerprint, m_probe->environment());
+    const std::optional<Window> window = waitForClientWindow(20s);
+    if (!window) {
+        m_failure = QStringLiteral("the client's window did not show:\n") + m_client->output();
+        return;
+    }
+    m_window = *window;
+    if (!signInNewTerminal(*m_client, m_window, deviceName)) {
+        m_failure = QStringLiteral("signing in as a new terminal failed:\n") + m_client->output();
+        return;
+    }
+    if (!m_probe->waitUntil([](const Probe &p) { return !p.items(QStringLiteral("menuProductGrid")).isEmpty(); }, 30s)) {
+        m_failure = QStringLiteral("the menu grid did not show:\n") + m_client->output();
+        return;
+    }
+    focus(m_window);
+}
+
+// The client goes before its backend, both before their folder.
+SignedInTill::~SignedInTill()
+{
+    m_client.reset();
+    m_server.reset();
+}
+
+QString SignedInTill::path() const
+{
+    return m_dir->path();
+}
+
+QString SignedInTill::serverDir() const
+{
+    return QDir(path()).filePath(QStringLiteral("server"));
+}
+
+QString SignedInTill::clientDir() const
+{
+    return QDir(path()).filePath(QStringLiteral("client"));
 }
 
 } // namespace e2e

@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class TestTempDir;
 
 // Building blocks of the real-window tests: the demo backend and the client as child processes, the
 // client's window on the virtual X server, keyboard and mouse through xdotool, and screenshots.
@@ -137,5 +140,39 @@ bool near(QRgb a, QRgb b, int tolerance);
 bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
                        const std::function<void(const QString &step)> &onStep = {});
 int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match);
+
+// The start every window test of the order workspace shares: a demo backend of its own (with
+// `serverArguments`), then the client on the X display with a UI probe, signed in as a new terminal
+// named `deviceName`, with the menu grid shown and the keyboard on its window. `beforeClient` runs
+// once the backend is up (seeding it, say) and may refuse. Everything stops with the object.
+class SignedInTill
+{
+public:
+    SignedInTill(const QString &deviceName, const QString &fingerprint, const QStringList &serverArguments = {},
+                 const std::function<bool(const DemoServer &)> &beforeClient = {});
+    ~SignedInTill();
+    SignedInTill(const SignedInTill &) = delete;
+    SignedInTill &operator=(const SignedInTill &) = delete;
+
+    // Empty once the menu shows; otherwise the step that failed and what the programs printed.
+    QString failure() const { return m_failure; }
+    bool ready() const { return m_failure.isEmpty(); }
+
+    QString path() const;
+    QString serverDir() const;
+    QString clientDir() const;
+    DemoServer &server() { return *m_server; }
+    Client &client() { return *m_client; }
+    const Probe &probe() const { return *m_probe; }
+    const Window &window() const { return m_window; }
+
+private:
+    std::unique_ptr<TestTempDir> m_dir;
+    std::unique_ptr<DemoServer> m_server;
+    std::unique_ptr<Probe> m_probe;
+    std::unique_ptr<Client> m_client;
+    Window m_window;
+    QString m_failure;
+};
 
 } // namespace e2e

@@ -3,8 +3,6 @@
 // scripts/cups_queue.sh. Screenshots in English and Arabic are kept.
 #include "e2e_support.h"
 
-#include "support/temp_dir.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -37,21 +35,13 @@ bool clickFirst(const e2e::Probe &probe, const QString &name)
 
 TEST(HistoryE2ETest, RefundALineAndReprintTheReceipt)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run (ctest does)";
     const QDir spool(pdfFolder());
     ASSERT_TRUE(spool.exists()) << "run scripts/cups_queue.sh (or set VANTRO_CUPS_PDF_DIR)";
-    TestTempDir dir;
-    e2e::DemoServer server(QDir(dir.path()).filePath(QStringLiteral("server")));
-    ASSERT_GT(server.port(), 0) << server.output().toStdString();
-    const e2e::Probe probe(QDir(dir.path()).filePath(QStringLiteral("probe.json")));
-    e2e::Client client(server.origin(), QDir(dir.path()).filePath(QStringLiteral("client")),
-                       QStringLiteral("e2e-history-terminal"), probe.environment());
-    const std::optional<e2e::Window> window = e2e::waitForClientWindow(20s);
-    ASSERT_TRUE(window.has_value()) << client.output().toStdString();
-    ASSERT_TRUE(e2e::signInNewTerminal(client, *window, QStringLiteral("History till"))) << client.output().toStdString();
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return !p.items(QStringLiteral("menuProductGrid")).isEmpty(); }, 30s))
-        << client.output().toStdString();
-    e2e::focus(*window);
+    e2e::SignedInTill till(QStringLiteral("History till"), QStringLiteral("e2e-history-terminal"));
+    ASSERT_TRUE(till.ready()) << till.failure().toStdString();
+    e2e::Client &client = till.client();
+    const e2e::Probe &probe = till.probe();
+    const std::optional<e2e::Window> window = till.window();
 
     // An order of two lines, by the cart's search field.
     for (const QString &name : {QStringLiteral("Turkish Coffee"), QStringLiteral("Mineral Water")}) {

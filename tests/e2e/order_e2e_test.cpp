@@ -3,8 +3,6 @@
 // normal channel with a payment method. The client's UI probe says where things are on screen.
 #include "e2e_support.h"
 
-#include "support/temp_dir.h"
-
 #include <QColor>
 #include <QDir>
 #include <QJsonArray>
@@ -51,19 +49,11 @@ int dimmedPixels(const QImage &before, const QImage &after, const QRect &area)
 
 TEST(OrderE2ETest, TapSearchAndScanThenPlaceOnTheNormalChannel)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run (ctest does)";
-    TestTempDir dir;
-    e2e::DemoServer server(QDir(dir.path()).filePath(QStringLiteral("server")));
-    ASSERT_GT(server.port(), 0) << server.output().toStdString();
-    const e2e::Probe probe(QDir(dir.path()).filePath(QStringLiteral("probe.json")));
-    e2e::Client client(server.origin(), QDir(dir.path()).filePath(QStringLiteral("client")),
-                       QStringLiteral("e2e-order-terminal"), probe.environment());
-    const std::optional<e2e::Window> window = e2e::waitForClientWindow(20s);
-    ASSERT_TRUE(window.has_value()) << client.output().toStdString();
-    ASSERT_TRUE(e2e::signInNewTerminal(client, *window, QStringLiteral("Order till"))) << client.output().toStdString();
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return !p.items(QStringLiteral("menuProductGrid")).isEmpty(); }, 30s))
-        << client.output().toStdString();
-    e2e::focus(*window);
+    e2e::SignedInTill till(QStringLiteral("Order till"), QStringLiteral("e2e-order-terminal"));
+    ASSERT_TRUE(till.ready()) << till.failure().toStdString();
+    e2e::Client &client = till.client();
+    const e2e::Probe &probe = till.probe();
+    const std::optional<e2e::Window> window = till.window();
 
     // The demo backend's pictures fill the cards' image areas: coloured tiles, not the grey
     // image-unavailable placeholder.

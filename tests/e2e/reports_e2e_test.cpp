@@ -3,8 +3,6 @@
 // file is read back; screenshots in English and Arabic.
 #include "e2e_support.h"
 
-#include "support/temp_dir.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -52,21 +50,14 @@ bool clickWidget(const e2e::Probe &probe, const QString &name)
 
 TEST(ReportsE2ETest, FilterByCardAndTodayThenExportCsv)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it under xvfb-run (ctest does)";
-    TestTempDir dir;
-    e2e::DemoServer server(QDir(dir.path()).filePath(QStringLiteral("server")),
-                           {QStringLiteral("--admin-key"), QString::fromLatin1(adminKey)});
-    ASSERT_GT(server.port(), 0) << server.output().toStdString();
     // 30 orders of today: every third one (10) paid by card.
-    ASSERT_TRUE(seedOrders(server.origin(), 30));
-    const e2e::Probe probe(QDir(dir.path()).filePath(QStringLiteral("probe.json")));
-    e2e::Client client(server.origin(), QDir(dir.path()).filePath(QStringLiteral("client")),
-                       QStringLiteral("e2e-reports-terminal"), probe.environment());
-    const std::optional<e2e::Window> window = e2e::waitForClientWindow(20s);
-    ASSERT_TRUE(window.has_value()) << client.output().toStdString();
-    ASSERT_TRUE(e2e::signInNewTerminal(client, *window, QStringLiteral("Reports till"))) << client.output().toStdString();
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return !p.items(QStringLiteral("menuProductGrid")).isEmpty(); }, 30s))
-        << client.output().toStdString();
+    e2e::SignedInTill till(QStringLiteral("Reports till"), QStringLiteral("e2e-reports-terminal"),
+                           {QStringLiteral("--admin-key"), QString::fromLatin1(adminKey)},
+                           [](const e2e::DemoServer &backend) { return seedOrders(backend.origin(), 30); });
+    ASSERT_TRUE(till.ready()) << till.failure().toStdString();
+    e2e::Client &client = till.client();
+    const e2e::Probe &probe = till.probe();
+    const std::optional<e2e::Window> window = till.window();
 
     // Ctrl+5 opens Reports: the first page of all 30 orders and the payment chips.
     e2e::focus(*window);
@@ -108,7 +99,7 @@ TEST(ReportsE2ETest, FilterByCardAndTodayThenExportCsv)
     EXPECT_TRUE(e2e::saveArtefact(e2e::screenshot(e2e::fbdir(), window->geometry), QStringLiteral("vantro_reports_en")));
 
     // Export: the save dialog takes a path typed into its name field.
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("card-today.csv"));
+    const QString path = QDir(till.path()).filePath(QStringLiteral("card-today.csv"));
     ASSERT_TRUE(clickWidget(probe, QStringLiteral("reportsExportButton")));
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("reportsExportDialog"); }, 10s));
     QThread::msleep(300);
