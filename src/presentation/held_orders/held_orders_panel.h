@@ -18,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
-struct MenuState;
+class MenuState;
 
 // One list of parked orders: the saved ones or the held ones. The cashier picks an order in the tab
 // row, sees its lines and opens it into the cart or deletes it. The lists belong to the controller;

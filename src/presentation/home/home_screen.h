@@ -23,7 +23,7 @@ class PosKeyScope;
 class QLabel;
 class QStackedWidget;
 struct CallCenterState;
-struct MenuState;
+class MenuState;
 
 // What the home screen is built with, by the composition root. The controller becomes the screen's
 // child; the rest outlives it.
