@@ -3,6 +3,7 @@
 #include "data/core/database/app_database.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 SqliteSettingsLocalDataSource::SqliteSettingsLocalDataSource(AppDatabase &database)
     : m_database(database)
@@ -27,5 +28,27 @@ QCoro::Task<> SqliteSettingsLocalDataSource::setSetting(QString key, QString val
         insert.bind(1, key.toStdString());
         insert.bind(2, value.toStdString());
         insert.exec();
+    });
+}
+
+QCoro::Task<> SqliteSettingsLocalDataSource::updateSettings(QStringList keys, SettingsChange change)
+{
+    return m_database.run([keys, change](SQLite::Database &db) {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        QList<std::optional<QString>> values;
+        values.reserve(keys.size());
+        for (const QString &key : keys) {
+            SQLite::Statement query(db, "SELECT value FROM settings WHERE key = ? LIMIT 1");
+            query.bind(1, key.toStdString());
+            values.append(query.executeStep() ? std::optional<QString>(QString::fromStdString(query.getColumn(0).getString()))
+                                              : std::nullopt);
+        }
+        for (const auto &[key, value] : change(values)) {
+            SQLite::Statement insert(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
+            insert.bind(1, key.toStdString());
+            insert.bind(2, value.toStdString());
+            insert.exec();
+        }
+        transaction.commit();
     });
 }

@@ -12,6 +12,7 @@ public:
 
     QCoro::Task<std::optional<QString>> getSetting(QString key) override;
     QCoro::Task<> setSetting(QString key, QString value) override;
+    QCoro::Task<> updateSettings(QStringList keys, SettingsChange change) override;
 
 private:
     AppDatabase &m_database;

@@ -3,11 +3,13 @@
 #include "data/datasources/settings_local_data_source.h"
 #include "domain/orders/daily_order_number.h"
 
+#include <memory>
+
 namespace {
 const QString dailyOrderNumberDateKey = QStringLiteral("daily_order_number_date");
 const QString dailyOrderNumberKey = QStringLiteral("daily_order_number");
 
-std::optional<int> parseNumber(const std::optional<QString> &text)
+std::optional<int> parseSettingNumber(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
@@ -25,15 +27,23 @@ LocalSettingsRepositoryImpl::LocalSettingsRepositoryImpl(SettingsLocalDataSource
 
 QCoro::Task<int> LocalSettingsRepositoryImpl::takeNextDailyOrderNumber()
 {
-    // Read then write without a transaction: callers take one number at a time.
-    SettingsLocalDataSource &settings = m_settings;
-    const Clock clock = m_clock;
-    const std::optional<QString> storedDate = co_await settings.getSetting(dailyOrderNumberDateKey);
-    const std::optional<QString> storedNumber = co_await settings.getSetting(dailyOrderNumberKey);
-    const DailyOrderNumber next = DailyOrderNumber::next(clock(), storedDate, parseNumber(storedNumber));
-    co_await settings.setSetting(dailyOrderNumberDateKey, next.date);
-    co_await settings.setSetting(dailyOrderNumberKey, QString::number(next.number));
-    co_return int(next.number);
+    // Date and number are read and written in one transaction: a power cut between two separate
+    // writes on a day's first order would leave the new date beside yesterday's number.
+    const auto now = m_clock();
+    auto taken = std::make_shared<int>(0);
+    const QStringList keys{dailyOrderNumberDateKey, dailyOrderNumberKey};
+    SettingsLocalDataSource::SettingsChange change = [now, taken](const QList<std::optional<QString>> &values) {
+        const DailyOrderNumber next = DailyOrderNumber::next(now, values.at(0), parseSettingNumber(values.at(1)));
+        *taken = int(next.number);
+        QList<std::pair<QString, QString>> writes;
+        writes.append({dailyOrderNumberDateKey, next.date});
+        writes.append({dailyOrderNumberKey, QString::number(next.number)});
+        return writes;
+    };
+    // Built before the wait: GCC 12 mishandles a braced list inside a co_await expression.
+    QCoro::Task<> update = m_settings.updateSettings(keys, std::move(change));
+    co_await std::move(update);
+    co_return *taken;
 }
 
 QCoro::Task<int> LocalSettingsRepositoryImpl::peekNextDailyOrderNumber()
@@ -42,5 +52,5 @@ QCoro::Task<int> LocalSettingsRepositoryImpl::peekNextDailyOrderNumber()
     const Clock clock = m_clock;
     const std::optional<QString> storedDate = co_await settings.getSetting(dailyOrderNumberDateKey);
     const std::optional<QString> storedNumber = co_await settings.getSetting(dailyOrderNumberKey);
-    co_return int(DailyOrderNumber::next(clock(), storedDate, parseNumber(storedNumber)).number);
+    co_return int(DailyOrderNumber::next(clock(), storedDate, parseSettingNumber(storedNumber)).number);
 }

@@ -318,11 +318,23 @@ QCoro::Task<UnholdOrderResult> MenuCubit::openParkedOrder(QString id, StoredOrde
         HeldOrdersRepository &store = m_heldOrders;
         QList<HeldOrderEntity> reloaded;
         m_openingParkedOrder = true;
+        bool deleted = false;
+        std::exception_ptr failure;
         try {
             co_await store.deleteOnHoldOrder(id);
+            deleted = true;
             reloaded = co_await store.loadOnHoldOrders();
         } catch (...) {
-            qCWarning(lcOrders).noquote() << "Held order" << id << "not resumed:" << failureText(std::current_exception());
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qCWarning(lcOrders).noquote() << "Held order" << id << "not resumed:" << failureText(failure);
+            // Its row is gone but no cart holds it: it goes back, or it would be lost.
+            if (deleted) {
+                co_await restoreOnHoldOrder(store, *order);
+                if (self)
+                    co_await reloadParkedOrders(StoredOrderKind::onHold);
+            }
             if (self)
                 m_openingParkedOrder = false;
             co_return UnholdOrderResult::failure;

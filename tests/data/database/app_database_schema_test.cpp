@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -299,6 +300,64 @@ void versionSixWithVariantColumnAlready(const QString &path)
     db.exec("ALTER TABLE products ADD COLUMN has_variants INTEGER NOT NULL DEFAULT 0");
 }
 
+// A file of this build, reopened by an older one (which sets the version back to its own and leaves
+// the newer columns): the queued order is kept with who placed it.
+void currentFileMarkedNine(const QString &path)
+{
+    openWithApp(QFileInfo(path).absolutePath());
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("INSERT INTO pending_orders (id, idempotency_key, request_json, created_at, placed_by) "
+            "VALUES ('p1', 'p1', '{}', '2024-01-02T03:04:05Z', 'cashier')");
+    db.exec("PRAGMA user_version = 9");
+}
+
+struct RepeatedUpgrade
+{
+    const char *name;
+    void (*prepare)(const QString &path);
+
+    friend void PrintTo(const RepeatedUpgrade &m, std::ostream *out) { *out << m.name; }
+};
+
+class AppDatabaseRepeatedUpgrade : public ::testing::TestWithParam<RepeatedUpgrade>
+{
+};
+
+// Every step meets its own change already made: the file opens, current, with every row.
+TEST_P(AppDatabaseRepeatedUpgrade, OpensAndKeepsEveryRow)
+{
+    TestTempDir dir;
+    const QString path = dir.filePath(AppDatabase::fileName());
+    GetParam().prepare(path);
+    std::map<std::string, int> rowsBefore;
+    {
+        SQLite::Database db = inspect(path);
+        for (const std::string &table : old_schema::tableNames(db))
+            rowsBefore[table] = rowCount(db, table);
+    }
+
+    for (int open = 1; open <= 2; ++open)
+        EXPECT_NO_THROW(openWithApp(dir.path())) << "open " << open;
+
+    SQLite::Database db = inspect(path);
+    expectCurrentSchema(db);
+    for (const auto &[table, rows] : rowsBefore) {
+        if (table != "settings") {
+            EXPECT_EQ(rowCount(db, table), rows) << table;
+        }
+    }
+    if (std::string(GetParam().name) == "CurrentFileMarkedNine") {
+        EXPECT_EQ(db.execAndGet("SELECT placed_by FROM pending_orders WHERE id = 'p1'").getString(), "cashier");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppDatabaseRepeatedUpgrade,
+    ::testing::Values(RepeatedUpgrade{"UpgradeFromThree", versionThreeWithTaxColumnAlready},
+                      RepeatedUpgrade{"UpgradeFromSix", versionSixWithVariantColumnAlready},
+                      RepeatedUpgrade{"CurrentFileMarkedNine", currentFileMarkedNine}),
+    [](const ::testing::TestParamInfo<RepeatedUpgrade> &info) { return std::string(info.param.name); });
+
 // Version 0 means "new" to the opener, but this file already has a settings table of its own.
 void unversionedWithSettings(const QString &path)
 {
@@ -346,11 +405,7 @@ TEST_P(AppDatabaseFailedMigration, LeavesTheFileAsItWasAndFailsEveryRequest)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppDatabaseFailedMigration,
-    ::testing::Values(FailingMigration{"UpgradeFromThree", versionThreeWithTaxColumnAlready,
-                                       "duplicate column name: tax_rate_percentage"},
-                      FailingMigration{"UpgradeFromSix", versionSixWithVariantColumnAlready,
-                                       "duplicate column name: has_variants"},
-                      FailingMigration{"Create", unversionedWithSettings, "table settings already exists"}),
+    ::testing::Values(FailingMigration{"Create", unversionedWithSettings, "table settings already exists"}),
     [](const ::testing::TestParamInfo<FailingMigration> &info) { return std::string(info.param.name); });
 
 TEST(AppDatabaseSchema, NewerFileKeepsItsTablesAndIsMarkedCurrent)

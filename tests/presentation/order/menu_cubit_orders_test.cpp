@@ -2,6 +2,8 @@
 
 #include "core/network/remote_api_exception.h"
 
+#include <SQLiteCpp/Statement.h>
+
 #include <gtest/gtest.h>
 
 using test::ApiTestEnv;
@@ -351,6 +353,30 @@ TEST(MenuCubitPark, AResumedOrderGoesBackWhenTheCartFilledDuringTheWait)
     EXPECT_EQ(f.cubit.state().cart.at(0).product.id, 100);
     EXPECT_TRUE(f.cubit.state().onHoldOrders.isEmpty());
     EXPECT_TRUE(test::await(f.held.loadOnHoldOrders()).isEmpty());
+}
+
+TEST(MenuCubitPark, AResumedOrderStaysOnDiskWhenTheListCannotBeReadAfterItsDelete)
+{
+    MenuCubitFixture f;
+    f.loadCatalog();
+    f.cubit.addProduct(f.product(100));
+    ASSERT_EQ(test::await(f.cubit.suspendCurrentOrder(QStringLiteral("Table 5"))), HoldOrderResult::success);
+    const QString heldId = f.cubit.state().onHoldOrders.at(0).id;
+    // Deleting the held order leaves an unreadable row behind, so the list read right after fails.
+    test::await(f.database.run([](SQLite::Database &db) {
+        return db.exec("CREATE TRIGGER break_list AFTER DELETE ON on_hold_orders BEGIN "
+                       "INSERT INTO on_hold_orders (id, name, held_at, lines_json) VALUES ('broken', 'x', 'x', 'null'); END");
+    }));
+
+    EXPECT_EQ(test::await(f.cubit.resumeOnHoldOrder(heldId)), UnholdOrderResult::failure);
+    EXPECT_TRUE(f.cubit.state().cart.isEmpty());
+    const int kept = test::await(f.database.run([heldId](SQLite::Database &db) {
+        SQLite::Statement query(db, "SELECT COUNT(*) FROM on_hold_orders WHERE id = ?");
+        query.bind(1, heldId.toStdString());
+        query.executeStep();
+        return query.getColumn(0).getInt();
+    }));
+    EXPECT_EQ(kept, 1);
 }
 
 TEST(MenuCubitLifetime, ResultsAfterTheControllerIsGoneAreDropped)

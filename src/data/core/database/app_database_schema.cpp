@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <string>
+
 namespace {
 
 // Table definitions. Every one but "settings" tolerates an existing table, so overlapping upgrade
@@ -91,6 +93,22 @@ void insertSetting(SQLite::Database &db, const char *key, const char *value)
     insert.exec();
 }
 
+bool hasColumn(SQLite::Database &db, const char *table, const char *column)
+{
+    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    query.bind(1, table);
+    query.bind(2, column);
+    return query.executeStep();
+}
+
+// An older build that opened this file set its version back without undoing its changes, so a step
+// may meet its own column again.
+void addColumnIfMissing(SQLite::Database &db, const char *table, const char *column, const char *definition)
+{
+    if (!hasColumn(db, table, column))
+        db.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + definition);
+}
+
 // Dropping the sync cursor makes the next catalog sync a full one, which refills changed tables.
 void forgetCatalogSync(SQLite::Database &db)
 {
@@ -127,14 +145,11 @@ void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
     if (v < 5)
         db.exec(createPendingOrders);
     if (v < 6) {
-        // Files older than 2 got this column with the catalog tables above.
-        if (v >= 2)
-            db.exec("ALTER TABLE products ADD COLUMN tax_rate_percentage REAL NOT NULL DEFAULT 0");
+        addColumnIfMissing(db, "products", "tax_rate_percentage", "REAL NOT NULL DEFAULT 0");
         forgetCatalogSync(db);
     }
     if (v < 7) {
-        if (v >= 2)
-            db.exec("ALTER TABLE products ADD COLUMN has_variants INTEGER NOT NULL DEFAULT 0");
+        addColumnIfMissing(db, "products", "has_variants", "INTEGER NOT NULL DEFAULT 0");
         db.exec(createProductVariants);
         db.exec(createVariantChannelPrices);
         db.exec(createVariantToppings);
@@ -145,9 +160,7 @@ void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
     if (v < 9)
         db.exec(createOnHoldOrders);
     if (v < 10) {
-        // Files older than 5 got this column with the queue table above.
-        if (v >= 5)
-            db.exec("ALTER TABLE pending_orders ADD COLUMN placed_by TEXT");
+        addColumnIfMissing(db, "pending_orders", "placed_by", "TEXT");
         db.exec(createOfflineProfiles);
     }
 }
