@@ -11,8 +11,8 @@
 #include <random>
 
 namespace {
-// Amounts are compared in whole cents: the calculator's output must hold exactly these values.
-qint64 cents(double amount)
+// Amounts are compared in whole pricingCents: the calculator's output must hold exactly these values.
+qint64 pricingCents(double amount)
 {
     return std::llround(amount * 100.0);
 }
@@ -67,9 +67,9 @@ TEST(OrderTaxCalculatorTest, RoundingDifferenceLandsOnTheLastLine)
 {
     const QList<OrderTaxLine> lines(3, OrderTaxLine{1, 3.00, 0.0});
     const OrderTaxSummary s = OrderTaxCalculator::calculate(fixedDiscount(1.00), lines, TaxPricingMode::exclusive);
-    EXPECT_EQ(cents(s.lines[0].discountAmount), 33);
-    EXPECT_EQ(cents(s.lines[1].discountAmount), 33);
-    EXPECT_EQ(cents(s.lines[2].discountAmount), 34);
+    EXPECT_EQ(pricingCents(s.lines[0].discountAmount), 33);
+    EXPECT_EQ(pricingCents(s.lines[1].discountAmount), 33);
+    EXPECT_EQ(pricingCents(s.lines[2].discountAmount), 34);
     EXPECT_DOUBLE_EQ(s.total, 8.00);
 }
 
@@ -89,7 +89,7 @@ TEST(OrderTaxCalculatorTest, DiscountEdgeCases)
 
     // One line takes the whole discount.
     s = OrderTaxCalculator::calculate(fixedDiscount(2.37), {{3, 1.99, 5.0}}, TaxPricingMode::exclusive);
-    EXPECT_EQ(cents(s.lines[0].discountAmount), 237);
+    EXPECT_EQ(pricingCents(s.lines[0].discountAmount), 237);
 
     // All prices 0: nothing to share, nothing discounted.
     s = OrderTaxCalculator::calculate(fixedDiscount(5), {{1, 0.0, 16.0}, {2, 0.0, 16.0}}, TaxPricingMode::exclusive);
@@ -141,7 +141,7 @@ TEST(OrderTaxCalculatorTest, RoundMoneyAndFormatTaxPercent)
         EXPECT_EQ(OrderTaxCalculator::formatTaxPercent(input), expected) << input;
 }
 
-// For random carts the discount shares add up exactly to the discount, and every amount is whole cents.
+// For random carts the discount shares add up exactly to the discount, and every amount is whole pricingCents.
 TEST(OrderTaxCalculatorTest, RandomCartsAlwaysBalanceToTheCent)
 {
     std::mt19937 random(20240501);
@@ -171,9 +171,9 @@ TEST(OrderTaxCalculatorTest, RandomCartsAlwaysBalanceToTheCent)
         qint64 grossCents = 0;
         for (const OrderTaxLine &line : lines) {
             gross.append(OrderTaxCalculator::roundMoney(line.unitPrice * line.quantity));
-            grossCents += cents(gross.last());
+            grossCents += pricingCents(gross.last());
         }
-        ASSERT_EQ(cents(s.subtotal), grossCents);
+        ASSERT_EQ(pricingCents(s.subtotal), grossCents);
         ASSERT_GE(s.discountAmount, 0.0);
 
         const QList<double> shares = OrderTaxCalculator::allocate(s.discountAmount, gross);
@@ -181,11 +181,11 @@ TEST(OrderTaxCalculatorTest, RandomCartsAlwaysBalanceToTheCent)
         double shareSum = 0.0;
         for (double share : shares) {
             ASSERT_TRUE(isWholeCents(share)) << share;
-            shareCents += cents(share);
+            shareCents += pricingCents(share);
             shareSum += share;
         }
         if (s.subtotal > 0.0) {
-            ASSERT_EQ(shareCents, cents(s.discountAmount));
+            ASSERT_EQ(shareCents, pricingCents(s.discountAmount));
             ASSERT_EQ(OrderTaxCalculator::roundMoney(shareSum), s.discountAmount);
         }
 
@@ -200,15 +200,15 @@ TEST(OrderTaxCalculatorTest, RandomCartsAlwaysBalanceToTheCent)
                                   line.taxAmount, line.totalAfterTax})
                 ASSERT_TRUE(isWholeCents(amount)) << "line " << i << ": " << amount;
             ASSERT_GE(line.taxRate, 0.0);
-            afterTaxCents += cents(line.totalAfterTax);
-            lineDiscountCents += cents(line.discountAmount);
+            afterTaxCents += pricingCents(line.totalAfterTax);
+            lineDiscountCents += pricingCents(line.discountAmount);
         }
         if (mode == TaxPricingMode::exclusive) {
             // Exclusive lines carry the shares themselves, and the total is what the lines add up to.
-            ASSERT_EQ(lineDiscountCents, cents(s.discountAmount));
-            ASSERT_EQ(afterTaxCents, cents(s.total));
+            ASSERT_EQ(lineDiscountCents, pricingCents(s.discountAmount));
+            ASSERT_EQ(afterTaxCents, pricingCents(s.total));
         } else {
-            ASSERT_EQ(cents(s.total), cents(s.subtotal) - cents(s.discountAmount));
+            ASSERT_EQ(pricingCents(s.total), pricingCents(s.subtotal) - pricingCents(s.discountAmount));
         }
     }
 }

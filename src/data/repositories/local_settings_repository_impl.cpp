@@ -48,9 +48,16 @@ QCoro::Task<int> LocalSettingsRepositoryImpl::takeNextDailyOrderNumber()
 
 QCoro::Task<int> LocalSettingsRepositoryImpl::peekNextDailyOrderNumber()
 {
-    SettingsLocalDataSource &settings = m_settings;
-    const Clock clock = m_clock;
-    const std::optional<QString> storedDate = co_await settings.getSetting(dailyOrderNumberDateKey);
-    const std::optional<QString> storedNumber = co_await settings.getSetting(dailyOrderNumberKey);
-    co_return int(DailyOrderNumber::next(clock(), storedDate, parseSettingNumber(storedNumber)).number);
+    // One read of both values, and nothing of this object touched after it: the answer may arrive
+    // after the screen that asked, and this repository, are gone.
+    const auto now = m_clock();
+    auto next = std::make_shared<int>(0);
+    const QStringList keys{dailyOrderNumberDateKey, dailyOrderNumberKey};
+    SettingsLocalDataSource::SettingsChange read = [now, next](const QList<std::optional<QString>> &values) {
+        *next = int(DailyOrderNumber::next(now, values.at(0), parseSettingNumber(values.at(1))).number);
+        return QList<std::pair<QString, QString>>{};
+    };
+    QCoro::Task<> reading = m_settings.updateSettings(keys, std::move(read));
+    co_await std::move(reading);
+    co_return *next;
 }

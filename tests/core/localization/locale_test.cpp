@@ -4,7 +4,7 @@
 #include "core/localization/resolve_app_locale.h"
 #include "core/localization/s.h"
 
-#include "print_qstring.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/localization/message_tables.h"
 #include "core/localization/s.h"
 
-#include "print_qstring.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-Json parse(const char *text)
+Json parseUpdate(const char *text)
 {
     return Json::parse(text);
 }
@@ -30,7 +30,7 @@ TEST(AppUpdateHandlerTest, FindsTheUpdateObjectInOrder)
         {R"({"data":[{"update":{}}]})", nullptr},
     };
     for (const auto &[json, expected] : cases) {
-        const Json body = parse(json);
+        const Json body = parseUpdate(json);
         const Json *update = AppUpdateHandler::extractUpdateJson(body);
         if (!expected) {
             EXPECT_EQ(update, nullptr) << json;
@@ -43,7 +43,7 @@ TEST(AppUpdateHandlerTest, FindsTheUpdateObjectInOrder)
 
 TEST(AppUpdateInfoTest, ReadsEitherKeyLoosely)
 {
-    const AppUpdateInfo snake = AppUpdateHandler::readInfo(parse(R"({"force_update":"TRUE","latest_version":3})"));
+    const AppUpdateInfo snake = AppUpdateHandler::readInfo(parseUpdate(R"({"force_update":"TRUE","latest_version":3})"));
     EXPECT_TRUE(snake.forceUpdate);
     EXPECT_EQ(snake.latestVersion, QStringLiteral("3"));
 
@@ -61,14 +61,14 @@ TEST(AppUpdateInfoTest, ReadsEitherKeyLoosely)
         {"{}", false},
     };
     for (const auto &[json, expected] : flags)
-        EXPECT_EQ(AppUpdateHandler::readInfo(parse(json)).updateAvailable, expected) << json;
+        EXPECT_EQ(AppUpdateHandler::readInfo(parseUpdate(json)).updateAvailable, expected) << json;
 
-    const AppUpdateInfo texts = AppUpdateHandler::readInfo(parse(
+    const AppUpdateInfo texts = AppUpdateHandler::readInfo(parseUpdate(
         R"({"latestVersion":null,"latest_version":"2.0","currentVersion":1.5,"downloadUrl":"","download_url":"https://x.test"})"));
     EXPECT_EQ(texts.latestVersion, QStringLiteral("2.0"));
     EXPECT_EQ(texts.currentVersion, QStringLiteral("1.5"));
     EXPECT_EQ(texts.downloadUrl, QString());
-    EXPECT_EQ(AppUpdateHandler::readInfo(parse("{}")), AppUpdateInfo{});
+    EXPECT_EQ(AppUpdateHandler::readInfo(parseUpdate("{}")), AppUpdateInfo{});
 }
 
 TEST(AppUpdateControllerTest, RequiredWinsAndStays)
@@ -130,11 +130,11 @@ TEST(AppUpdateHandlerTest, ConfigurationAndAnswerOfTheSameAnnouncementCountOnce)
     AppUpdateHandler handler(controller);
     QSignalSpy changes(&controller, &AppUpdateController::changed);
 
-    handler.processResponseJson(parse(R"({"success":true,"data":{"update":{"updateAvailable":true,"latestVersion":"1.5.0","currentVersion":"1.4.2","downloadUrl":"https://dl.test/1.5"}}})"));
+    handler.processResponseJson(parseUpdate(R"({"success":true,"data":{"update":{"updateAvailable":true,"latestVersion":"1.5.0","currentVersion":"1.4.2","downloadUrl":"https://dl.test/1.5"}}})"));
     handler.processFromConfig(ConfigEntity{false, true, QStringLiteral("1.5.0"), QStringLiteral("1.4.0"),
                                            QStringLiteral("https://dl.test/1.5")});
     EXPECT_EQ(changes.count(), 1);
-    handler.processResponseJson(parse(R"({"success":true,"data":{}})"));
+    handler.processResponseJson(parseUpdate(R"({"success":true,"data":{}})"));
     EXPECT_EQ(changes.count(), 1);
     ASSERT_TRUE(controller.optionalUpdate());
     EXPECT_EQ(controller.optionalUpdate()->currentVersion, QStringLiteral("1.4.2"));

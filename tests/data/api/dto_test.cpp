@@ -17,7 +17,7 @@
 
 namespace {
 
-Json parse(const char *text)
+Json parseDto(const char *text)
 {
     return Json::parse(text);
 }
@@ -27,12 +27,12 @@ template<typename Reader>
 void expectDecodingFailures(Reader reader, std::initializer_list<const char *> answers)
 {
     for (const char *answer : answers)
-        EXPECT_THROW(reader(parse(answer)), DecodingException) << answer;
+        EXPECT_THROW(reader(parseDto(answer)), DecodingException) << answer;
 }
 
 TEST(EnvelopeTest, ReadsTheFourKeysWithTheirTypeRules)
 {
-    const auto full = readEnvelope(parse(R"({"success":true,"message":"Done","data":{"a":1},"meta":{"page":2},"errors":[1]})"));
+    const auto full = readEnvelope(parseDto(R"({"success":true,"message":"Done","data":{"a":1},"meta":{"page":2},"errors":[1]})"));
     EXPECT_TRUE(full.success);
     EXPECT_EQ(full.message, QStringLiteral("Done"));
     ASSERT_TRUE(full.data);
@@ -40,7 +40,7 @@ TEST(EnvelopeTest, ReadsTheFourKeysWithTheirTypeRules)
     ASSERT_TRUE(full.meta);
     EXPECT_EQ((*full.meta)["page"], 2);
 
-    const auto bare = readEnvelope(parse(R"({"data":[],"meta":"x"})"));
+    const auto bare = readEnvelope(parseDto(R"({"data":[],"meta":"x"})"));
     EXPECT_FALSE(bare.success);
     EXPECT_FALSE(bare.message);
     EXPECT_FALSE(bare.data);
@@ -48,7 +48,7 @@ TEST(EnvelopeTest, ReadsTheFourKeysWithTheirTypeRules)
 
     for (const char *noData : {R"({"success":true,"data":null})", R"({"success":true,"data":"x"})",
                                R"({"success":true,"data":5})", R"({"success":null})"})
-        EXPECT_FALSE(readEnvelope(parse(noData)).data) << noData;
+        EXPECT_FALSE(readEnvelope(parseDto(noData)).data) << noData;
 
     expectDecodingFailures(readEnvelope, {R"({"success":"true"})", R"({"success":1})", R"({"message":5})",
                                           R"({"message":{"en":"x"}})", "[]", R"("text")"});
@@ -85,10 +85,10 @@ TEST(EnvelopeTest, RequireDataRefusesUnsuccessfulOrEmptyEnvelopesWithTheirMessag
 
 TEST(ChannelsDataTest, ReadsChannelsStrictly)
 {
-    EXPECT_TRUE(ChannelsData::fromJson(parse("{}")).channels.isEmpty());
-    EXPECT_TRUE(ChannelsData::fromJson(parse(R"({"channels":null})")).channels.isEmpty());
+    EXPECT_TRUE(ChannelsData::fromJson(parseDto("{}")).channels.isEmpty());
+    EXPECT_TRUE(ChannelsData::fromJson(parseDto(R"({"channels":null})")).channels.isEmpty());
 
-    const ChannelsData data = ChannelsData::fromJson(parse(R"({"channels":[
+    const ChannelsData data = ChannelsData::fromJson(parseDto(R"({"channels":[
         {"id":1,"tenantId":9,"name":"Normal","slug":"dine-in","isActive":false,"createdAt":"2024-01-01","updatedAt":null},
         {"id":null,"name":null,"slug":"talabat"}]})"));
     ASSERT_EQ(data.channels.size(), 2);
@@ -104,7 +104,7 @@ TEST(ChannelsDataTest, ReadsChannelsStrictly)
 
 TEST(PaymentMethodsDataTest, SkipsNonObjectsAndReadsNumbersLeniently)
 {
-    const PaymentMethodsData data = PaymentMethodsData::fromJson(parse(R"({"paymentMethods":[
+    const PaymentMethodsData data = PaymentMethodsData::fromJson(parseDto(R"({"paymentMethods":[
         {"id":"12","name":"Cash","sortOrder":"2"}, 7, "card",
         {"id":3.9,"name":"Card","sortOrder":null,"isActive":false},
         {"id":"abc"}]})"));
@@ -113,7 +113,7 @@ TEST(PaymentMethodsDataTest, SkipsNonObjectsAndReadsNumbersLeniently)
     EXPECT_EQ(data.paymentMethods[1].toEntity(), (PaymentMethodEntity{3, QStringLiteral("Card"), 0, false}));
     EXPECT_EQ(data.paymentMethods[2].toEntity(), (PaymentMethodEntity{0, QString(), 0, true}));
 
-    EXPECT_TRUE(PaymentMethodsData::fromJson(parse(R"({"paymentMethods":null})")).paymentMethods.isEmpty());
+    EXPECT_TRUE(PaymentMethodsData::fromJson(parseDto(R"({"paymentMethods":null})")).paymentMethods.isEmpty());
     expectDecodingFailures(PaymentMethodsData::fromJson,
                            {R"({"paymentMethods":[{"name":5}]})", R"({"paymentMethods":[{"isActive":1}]})",
                             R"({"paymentMethods":"cash"})"});
@@ -121,7 +121,7 @@ TEST(PaymentMethodsDataTest, SkipsNonObjectsAndReadsNumbersLeniently)
 
 TEST(DiscountsDataTest, ReadsValuesAsDecimalsAndLocalizedTexts)
 {
-    const DiscountsData data = DiscountsData::fromJson(parse(R"({"discounts":[
+    const DiscountsData data = DiscountsData::fromJson(parseDto(R"({"discounts":[
         {"id":4,"name":"Staff","type":"Percentage","value":12,
          "title":{"ar":"خصم الموظفين","en":"Staff"},"description":{"en":"For staff"}},
         {"id":5,"value":2.5,"title":"not an object"}]})"));
@@ -146,7 +146,7 @@ TEST(DiscountsDataTest, ReadsValuesAsDecimalsAndLocalizedTexts)
 
 TEST(PrintersDataTest, AppliesDefaultsAndLenientCategoryIds)
 {
-    const PrintersData data = PrintersData::fromJson(parse(R"({"printers":[
+    const PrintersData data = PrintersData::fromJson(parseDto(R"({"printers":[
         {"id":"3","name":"Grill","ipAddress":"10.0.0.7","port":9101,"paperWidth":58,"copies":2,"isDefault":true,
          "categoryIds":["4",5.7,"x",null]},
         "skip me",
@@ -161,8 +161,8 @@ TEST(PrintersDataTest, AppliesDefaultsAndLenientCategoryIds)
     EXPECT_FALSE(data.printers[1].isDefault);
     EXPECT_EQ(data.printers[2].toEntity(), (PrinterEntity{QString(), std::nullopt, 80, 1, {}}));
 
-    EXPECT_TRUE(PrintersData::fromJson(parse(R"({"printers":null})")).printers.isEmpty());
-    EXPECT_TRUE(PrintersData::fromJson(parse("{}")).printers.isEmpty());
+    EXPECT_TRUE(PrintersData::fromJson(parseDto(R"({"printers":null})")).printers.isEmpty());
+    EXPECT_TRUE(PrintersData::fromJson(parseDto("{}")).printers.isEmpty());
     expectDecodingFailures(PrintersData::fromJson,
                            {R"({"printers":{"id":1}})", R"({"printers":[{"ipAddress":10}]})",
                             R"({"printers":[{"port":"9100"}]})"});
@@ -170,14 +170,14 @@ TEST(PrintersDataTest, AppliesDefaultsAndLenientCategoryIds)
 
 TEST(SystemConfigurationDataTest, ReadsUpdateStrictlyFromDataOrMeta)
 {
-    const SystemConfigurationData empty = SystemConfigurationData::fromJson(parse(R"({"other":1})"));
+    const SystemConfigurationData empty = SystemConfigurationData::fromJson(parseDto(R"({"other":1})"));
     EXPECT_EQ(empty.update, UpdateConfigurationData{});
-    EXPECT_EQ(SystemConfigurationData::fromJson(parse(R"({"update":null})")).update, UpdateConfigurationData{});
+    EXPECT_EQ(SystemConfigurationData::fromJson(parseDto(R"({"update":null})")).update, UpdateConfigurationData{});
 
-    const SystemConfigurationData fromMeta = SystemConfigurationData::fromMeta(parse(R"({"update":{"forceUpdate":true}})"));
+    const SystemConfigurationData fromMeta = SystemConfigurationData::fromMeta(parseDto(R"({"update":{"forceUpdate":true}})"));
     EXPECT_TRUE(fromMeta.update.forceUpdate);
 
-    const SystemConfigurationData full = SystemConfigurationData::fromJson(parse(R"({"update":{
+    const SystemConfigurationData full = SystemConfigurationData::fromJson(parseDto(R"({"update":{
         "platform":"windows","forceUpdate":false,"updateAvailable":true,"minimumVersion":"1.0.0",
         "latestVersion":"1.5.0","currentVersion":"1.4.2","downloadUrl":"https://dl.example.test/pos.exe"}})"));
     const ConfigModel model = ConfigMapper::fromConfigurationData(full);
@@ -203,7 +203,7 @@ TEST(SystemConfigurationDataTest, WritesTheTableOrderAndLeavesOutAbsentOptionals
 
 TEST(DesktopLoginDataTest, ReadsDefaultsAndRefusesWrongTypes)
 {
-    const DesktopLoginData minimal = DesktopLoginData::fromJson(parse("{}"));
+    const DesktopLoginData minimal = DesktopLoginData::fromJson(parseDto("{}"));
     EXPECT_FALSE(minimal.requiresDeviceRegistration);
     EXPECT_EQ(minimal.accessToken, QString());
     EXPECT_EQ(minimal.tokenType, QStringLiteral("Bearer"));
@@ -211,7 +211,7 @@ TEST(DesktopLoginDataTest, ReadsDefaultsAndRefusesWrongTypes)
     EXPECT_FALSE(minimal.branchId);
     EXPECT_FALSE(minimal.branchName);
 
-    const DesktopLoginData full = DesktopLoginData::fromJson(parse(R"({
+    const DesktopLoginData full = DesktopLoginData::fromJson(parseDto(R"({
         "requiresDeviceRegistration":true,"accessToken":"tok","refreshToken":"r","tokenType":"JWT","expiresAt":"2030",
         "user":{"id":5,"name":"Lina","username":"lina","email":"l@x.test","role":"cashier","roles":[1,"x"],"isActive":true},
         "branchId":7,"branchName":"Downtown","update":{"forceUpdate":false}})"));
@@ -235,7 +235,7 @@ TEST(AuthMapperTest, RolesComeFromTheListElseFromTheSingleRole)
 {
     const auto rolesOf = [](const char *user) {
         DesktopLoginData data;
-        data.user = AuthUserData::fromJson(parse(user));
+        data.user = AuthUserData::fromJson(parseDto(user));
         return AuthMapper::fromDesktopLoginData(data).user.roles;
     };
     EXPECT_EQ(rolesOf(R"({"roles":[],"role":"cashier"})"), QStringList{QStringLiteral("cashier")});
@@ -246,20 +246,20 @@ TEST(AuthMapperTest, RolesComeFromTheListElseFromTheSingleRole)
 
 TEST(AuthDataTest, PermissionsBranchesAndRegistration)
 {
-    EXPECT_EQ(PermissionsData::fromJson(parse(R"({"permissions":["sales.override_price",3,true]})")).permissions,
+    EXPECT_EQ(PermissionsData::fromJson(parseDto(R"({"permissions":["sales.override_price",3,true]})")).permissions,
               (QStringList{QStringLiteral("sales.override_price"), QStringLiteral("3"), QStringLiteral("true")}));
-    EXPECT_TRUE(PermissionsData::fromJson(parse(R"({"permissions":null})")).permissions.isEmpty());
+    EXPECT_TRUE(PermissionsData::fromJson(parseDto(R"({"permissions":null})")).permissions.isEmpty());
     expectDecodingFailures(PermissionsData::fromJson, {R"({"permissions":"all"})"});
 
-    const ActiveBranchesData branches = ActiveBranchesData::fromJson(parse(R"({"branches":[{"id":2,"name":"Mall"},{}]})"));
+    const ActiveBranchesData branches = ActiveBranchesData::fromJson(parseDto(R"({"branches":[{"id":2,"name":"Mall"},{}]})"));
     ASSERT_EQ(branches.branches.size(), 2);
     EXPECT_EQ(AuthMapper::fromAuthBranchData(branches.branches[0]).toEntity(), (AuthBranchEntity{2, QStringLiteral("Mall")}));
     EXPECT_EQ(AuthMapper::fromAuthBranchData(branches.branches[1]).toEntity(), (AuthBranchEntity{0, QString()}));
-    EXPECT_TRUE(ActiveBranchesData::fromJson(parse("{}")).branches.isEmpty());
+    EXPECT_TRUE(ActiveBranchesData::fromJson(parseDto("{}")).branches.isEmpty());
     expectDecodingFailures(ActiveBranchesData::fromJson,
                            {R"({"branches":[1]})", R"({"branches":[{"id":"2"}]})", R"({"branches":{}})"});
 
-    const RegisterDeviceData registered = RegisterDeviceData::fromJson(parse(R"({"registered":true,"requiresBranch":null})"));
+    const RegisterDeviceData registered = RegisterDeviceData::fromJson(parseDto(R"({"registered":true,"requiresBranch":null})"));
     EXPECT_TRUE(registered.registered);
     EXPECT_FALSE(registered.requiresBranch);
     EXPECT_FALSE(registered.requiresDeviceName);

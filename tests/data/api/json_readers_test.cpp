@@ -7,7 +7,7 @@
 
 namespace {
 
-Json parse(const char *text)
+Json parseReader(const char *text)
 {
     return Json::parse(text);
 }
@@ -27,7 +27,7 @@ TEST(JsonReadersTest, TextFormKeepsTheNumbersOwnJsonText)
         {R"({"b":1,"a":2})", R"({"b":1,"a":2})"}, {R"("قهوة")", "قهوة"},
     };
     for (const TextCase &c : cases)
-        EXPECT_EQ(JsonRead::textForm(parse(c.json)), QString::fromUtf8(c.text)) << c.json;
+        EXPECT_EQ(JsonRead::textForm(parseReader(c.json)), QString::fromUtf8(c.text)) << c.json;
 }
 
 struct IntCase
@@ -57,12 +57,12 @@ TEST(JsonReadersTest, LenientIntegersParseTextAndTruncateReals)
         {"1e30", 0, std::nullopt},
     };
     for (const IntCase &c : cases) {
-        EXPECT_EQ(JsonRead::lenientInt(parse(c.json)), c.lenient) << c.json;
-        EXPECT_EQ(JsonRead::lenientOptionalInt(parse(c.json)), c.optional) << c.json;
+        EXPECT_EQ(JsonRead::lenientInt(parseReader(c.json)), c.lenient) << c.json;
+        EXPECT_EQ(JsonRead::lenientOptionalInt(parseReader(c.json)), c.optional) << c.json;
     }
     // A missing key reads like null.
-    EXPECT_EQ(JsonRead::lenientInt(parse(R"({"a":1})"), "id"), 0);
-    EXPECT_EQ(JsonRead::lenientOptionalInt(parse(R"({"a":1})"), "id"), std::nullopt);
+    EXPECT_EQ(JsonRead::lenientInt(parseReader(R"({"a":1})"), "id"), 0);
+    EXPECT_EQ(JsonRead::lenientOptionalInt(parseReader(R"({"a":1})"), "id"), std::nullopt);
 }
 
 TEST(JsonReadersTest, LenientRealsReadNumbersAndText)
@@ -73,25 +73,25 @@ TEST(JsonReadersTest, LenientRealsReadNumbersAndText)
         {"false", 0.0},
     };
     for (const auto &[json, expected] : cases)
-        EXPECT_DOUBLE_EQ(JsonRead::lenientReal(parse(json)), expected) << json;
+        EXPECT_DOUBLE_EQ(JsonRead::lenientReal(parseReader(json)), expected) << json;
 }
 
 TEST(JsonReadersTest, LenientDateTimesAcceptIsoTextOnly)
 {
-    const auto utc = JsonRead::lenientDateTime(parse(R"("2024-05-01T09:30:12Z")"));
+    const auto utc = JsonRead::lenientDateTime(parseReader(R"("2024-05-01T09:30:12Z")"));
     ASSERT_TRUE(utc);
     EXPECT_EQ(*utc, QDateTime(QDate(2024, 5, 1), QTime(9, 30, 12), Qt::UTC));
 
-    const auto withMillis = JsonRead::lenientDateTime(parse(R"("2024-05-01T09:30:12.345Z")"));
+    const auto withMillis = JsonRead::lenientDateTime(parseReader(R"("2024-05-01T09:30:12.345Z")"));
     ASSERT_TRUE(withMillis);
     EXPECT_EQ(withMillis->time().msec(), 345);
 
-    const auto withOffset = JsonRead::lenientDateTime(parse(R"("2024-05-01T12:30:12+03:00")"));
+    const auto withOffset = JsonRead::lenientDateTime(parseReader(R"("2024-05-01T12:30:12+03:00")"));
     ASSERT_TRUE(withOffset);
     EXPECT_EQ(withOffset->toUTC(), *utc);
 
     for (const char *bad : {R"("")", R"("yesterday")", "null", "12", R"("2024-13-01T00:00:00Z")"})
-        EXPECT_FALSE(JsonRead::lenientDateTime(parse(bad))) << bad;
+        EXPECT_FALSE(JsonRead::lenientDateTime(parseReader(bad))) << bad;
 }
 
 TEST(JsonReadersTest, BlankToNoneKeepsTextUntrimmed)
@@ -104,7 +104,7 @@ TEST(JsonReadersTest, BlankToNoneKeepsTextUntrimmed)
 
 TEST(JsonReadersTest, StrictReadersTreatAbsentAndNullAsNoneAndNameTheKeyOfAWrongType)
 {
-    const Json object = parse(R"({"s":"x","b":true,"i":7,"f":7.0,"o":{},"l":[],"n":null,"big":4294967296})");
+    const Json object = parseReader(R"({"s":"x","b":true,"i":7,"f":7.0,"o":{},"l":[],"n":null,"big":4294967296})");
     EXPECT_EQ(JsonRead::string(object, "s"), QStringLiteral("x"));
     EXPECT_EQ(JsonRead::boolean(object, "b"), true);
     EXPECT_EQ(JsonRead::integer(object, "i"), 7);
@@ -146,17 +146,17 @@ TEST(JsonReadersTest, ParseRejectsMalformedTextAndSerializeKeepsKeyOrderAndRealF
 
 TEST(JsonReadersTest, LocalizedTextReadsBothFormsAndFallsBackToTheOtherLanguage)
 {
-    const LocalizedText both = LocalizedText::fromJson(parse(R"({"ar":"قهوة","en":"Coffee"})"));
+    const LocalizedText both = LocalizedText::fromJson(parseReader(R"({"ar":"قهوة","en":"Coffee"})"));
     EXPECT_EQ(both.resolve(QStringLiteral("ar")), QStringLiteral("قهوة"));
     EXPECT_EQ(both.resolve(QStringLiteral("en")), QStringLiteral("Coffee"));
 
-    const LocalizedText arabicOnly = LocalizedText::fromJson(parse(R"({"ar":"قهوة","en":""})"));
+    const LocalizedText arabicOnly = LocalizedText::fromJson(parseReader(R"({"ar":"قهوة","en":""})"));
     EXPECT_EQ(arabicOnly.resolve(QStringLiteral("en")), QStringLiteral("قهوة"));
     EXPECT_EQ(arabicOnly.enOrEmpty(), QString());
 
-    EXPECT_EQ(LocalizedText::fromJson(parse(R"("Coffee")")), LocalizedText{});
-    EXPECT_EQ(LocalizedText::fromJson(parse("null")), LocalizedText{});
-    EXPECT_THROW(LocalizedText::fromJson(parse(R"({"ar":5})")), DecodingException);
+    EXPECT_EQ(LocalizedText::fromJson(parseReader(R"("Coffee")")), LocalizedText{});
+    EXPECT_EQ(LocalizedText::fromJson(parseReader("null")), LocalizedText{});
+    EXPECT_THROW(LocalizedText::fromJson(parseReader(R"({"ar":5})")), DecodingException);
 }
 
 } // namespace

@@ -67,24 +67,24 @@ private:
     std::shared_ptr<QDateTime> m_now;
 };
 
-QDateTime localTime(int year, int month, int day, int hour = 12)
+QDateTime storeLocalTime(int year, int month, int day, int hour = 12)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, 0), Qt::LocalTime);
 }
 
 TEST_F(SettingsStore, DailyOrderNumberCountsUpWithinADayAndRestartsOnTheNext)
 {
-    ManualClock clock(localTime(2024, 5, 7, 8));
+    ManualClock clock(storeLocalTime(2024, 5, 7, 8));
     LocalSettingsRepositoryImpl repository(settings, clock.function());
 
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 1);
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 2);
-    clock.set(localTime(2024, 5, 7, 23));
+    clock.set(storeLocalTime(2024, 5, 7, 23));
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 3);
     EXPECT_EQ(test::await(settings.getSetting(QStringLiteral("daily_order_number_date"))), QStringLiteral("2024-05-07"));
     EXPECT_EQ(test::await(settings.getSetting(QStringLiteral("daily_order_number"))), QStringLiteral("3"));
 
-    clock.set(localTime(2024, 5, 8, 0));
+    clock.set(storeLocalTime(2024, 5, 8, 0));
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 1);
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 2);
     EXPECT_EQ(test::await(settings.getSetting(QStringLiteral("daily_order_number_date"))), QStringLiteral("2024-05-08"));
@@ -92,7 +92,7 @@ TEST_F(SettingsStore, DailyOrderNumberCountsUpWithinADayAndRestartsOnTheNext)
 
 TEST_F(SettingsStore, PeekingTheDailyOrderNumberTakesNothing)
 {
-    ManualClock clock(localTime(2024, 5, 7, 8));
+    ManualClock clock(storeLocalTime(2024, 5, 7, 8));
     LocalSettingsRepositoryImpl repository(settings, clock.function());
     const auto stored = [this] {
         return std::pair(test::await(settings.getSetting(QStringLiteral("daily_order_number_date"))),
@@ -109,7 +109,7 @@ TEST_F(SettingsStore, PeekingTheDailyOrderNumberTakesNothing)
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 3);
 
     // Past midnight the next order is the day's first, and the stored counter stays until it is taken.
-    clock.set(localTime(2024, 5, 8, 0));
+    clock.set(storeLocalTime(2024, 5, 8, 0));
     EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), 1);
     EXPECT_EQ(stored(), std::pair(std::optional(QStringLiteral("2024-05-07")), std::optional(QStringLiteral("3"))));
     EXPECT_EQ(test::await(repository.takeNextDailyOrderNumber()), 1);
@@ -144,7 +144,7 @@ TEST_F(SettingsStore, DailyOrderNumberReadsWhateverIsStored)
             test::await(caseSettings.setSetting(QStringLiteral("daily_order_number_date"), *c.date));
         if (c.number)
             test::await(caseSettings.setSetting(QStringLiteral("daily_order_number"), *c.number));
-        LocalSettingsRepositoryImpl repository(caseSettings, [] { return localTime(2024, 5, 7); });
+        LocalSettingsRepositoryImpl repository(caseSettings, [] { return storeLocalTime(2024, 5, 7); });
 
         // A peek reads every stored form the way taking does.
         EXPECT_EQ(test::await(repository.peekNextDailyOrderNumber()), c.expected)
@@ -165,7 +165,7 @@ TEST(SettingsStoreFailure, DatabaseErrorsReachTheCaller)
     old_schema::writeBytes(blocker, "x");
     AppDatabase database(blocker + QStringLiteral("/data"));
     SqliteSettingsLocalDataSource settings(database);
-    LocalSettingsRepositoryImpl repository(settings, [] { return localTime(2024, 5, 7); });
+    LocalSettingsRepositoryImpl repository(settings, [] { return storeLocalTime(2024, 5, 7); });
 
     EXPECT_THROW(test::await(settings.getSetting(QStringLiteral("offline_ready"))), SQLite::Exception);
     EXPECT_THROW(test::await(settings.setSetting(QStringLiteral("k"), QStringLiteral("v"))), SQLite::Exception);

@@ -1,4 +1,5 @@
 #include "data/core/database/app_database.h"
+#include "support/print_qstring.h"
 #include "data/core/dto/decoding_exception.h"
 #include "data/datasources/sqlite_held_orders_local_data_source.h"
 #include "data/repositories/held_orders_repository_impl.h"
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

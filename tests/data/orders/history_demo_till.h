@@ -3,6 +3,7 @@
 // A till signed in to the demo backend with the real orders repository over a temp database. Each
 // test tags its orders' line names, so a history search for the tag sees only its own orders.
 #include "support/api_test_env.h"
+#include "support/print_qstring.h"
 #include "support/demo_backend.h"
 #include "support/temp_dir.h"
 
@@ -19,12 +20,6 @@
 
 #include <ostream>
 #include <utility>
-
-// Readable texts in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace test {
 

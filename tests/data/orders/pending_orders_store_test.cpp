@@ -1,4 +1,5 @@
 #include "data/core/database/app_database.h"
+#include "support/print_qstring.h"
 #include "data/datasources/sqlite_pending_orders_local_data_source.h"
 #include "support/await.h"
 #include "support/temp_dir.h"
@@ -6,12 +7,6 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
-
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "support/api_test_env.h"
+#include "support/print_qstring.h"
 
 #include "data/core/database/app_database.h"
 #include "data/core/dto/place_order_request_json.h"
@@ -24,15 +25,9 @@ using test::ApiTestEnv;
 using test::HttpFixtureServer;
 using Response = HttpFixtureServer::Response;
 
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-const QByteArray bulkPath = "/api/v1/orders/bulk";
+const QByteArray queueBulkPath = "/api/v1/orders/bulk";
 
 // What a stored row looks like after a run.
 struct StoredRow
@@ -103,7 +98,7 @@ struct QueueFixture
     void answerEach(std::function<Json(const Json &, int, int)> answer)
     {
         env.backend.setFallback([this, answer](const HttpFixtureServer::Request &request) {
-            if (request.path() != bulkPath)
+            if (request.path() != queueBulkPath)
                 return Response::json(404, "{}");
             const Json orders = JsonRead::parse(request.body).at("orders");
             Json results = Json::array();
@@ -137,7 +132,7 @@ struct QueueFixture
     QList<QStringList> sentKeys() const
     {
         QList<QStringList> calls;
-        for (const auto &request : env.backend.requestsTo(bulkPath)) {
+        for (const auto &request : env.backend.requestsTo(queueBulkPath)) {
             QStringList keys;
             const Json body = JsonRead::parse(request.body);
             for (const Json &element : body.at("orders"))
@@ -252,7 +247,7 @@ TEST(PendingOrdersQueueTest, QueuesTheRequestUnderAKeyOfItsOwnWithAmountAndTime)
 TEST(PendingOrdersQueueTest, AQueuedCopyOfAFailedLiveAttemptKeepsThatAttemptsKey)
 {
     QueueFixture f;
-    f.env.backend.on("POST", bulkPath, Response::json(503, ""));
+    f.env.backend.on("POST", queueBulkPath, Response::json(503, ""));
     EXPECT_THROW(test::await(f.repository.placeLiveOrder(order(6.0), QStringLiteral("live-key"))), RemoteApiException);
     test::await(f.repository.enqueueOfflineOrder(false, order(6.0), QStringLiteral("live-key")));
     test::await(f.repository.enqueueOfflineOrder(false, order(7.0), QString())); // empty: a key of its own
@@ -296,7 +291,7 @@ TEST(PendingOrdersUploadTest, SendsBatchesOfAHundredOldestFirstAndEmptiesTheQueu
               (EInvoiceEntity{QStringLiteral("QR-42"), QStringLiteral("submitted"), false}));
 
     // The elements are the queued requests with their key first.
-    const Json first = JsonRead::parse(f.env.backend.requestsTo(bulkPath).at(0).body).at("orders").at(0);
+    const Json first = JsonRead::parse(f.env.backend.requestsTo(queueBulkPath).at(0).body).at("orders").at(0);
     EXPECT_EQ(first.begin().key(), "idempotency_key");
     EXPECT_EQ(first.at("total"), 1.0);
 }
@@ -441,12 +436,12 @@ TEST(PendingOrdersUploadTest, BeingOfflineStopsTheRunWithoutCountingAttempts)
         f.seed(3);
         Response drop;
         drop.dropConnection = true;
-        f.env.backend.on("POST", bulkPath, drop);
+        f.env.backend.on("POST", queueBulkPath, drop);
 
         test::await(f.repository.syncPendingOrders());
 
         // Nothing is sent without a network; a dropped connection may be retried by the HTTP stack.
-        EXPECT_EQ(f.env.backend.requestsTo(bulkPath).isEmpty(), !probesReachable);
+        EXPECT_EQ(f.env.backend.requestsTo(queueBulkPath).isEmpty(), !probesReachable);
         EXPECT_EQ(f.rows(), (std::map<QString, StoredRow>{{rowId(0), {}}, {rowId(1), {}}, {rowId(2), {}}}));
     }
 }
@@ -462,7 +457,7 @@ TEST(PendingOrdersUploadTest, ASyncWhileOneRunsJoinsIt)
     });
 
     QCoro::Task<> first = f.repository.syncPendingOrders();
-    ASSERT_TRUE(test::waitUntil([&] { return !f.env.backend.requestsTo(bulkPath).isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.env.backend.requestsTo(queueBulkPath).isEmpty(); }));
     // Queued after the run read the queue: it waits for the next run.
     test::await(f.repository.enqueueOfflineOrder(true, order(9.0)));
     QCoro::Task<> second = f.repository.syncPendingOrders();
@@ -490,7 +485,7 @@ TEST(PendingOrdersUploadTest, AQueueThatCannotBeReadFailsEveryCallerOfTheRun)
     QCoro::Task<> second = f.repository.syncPendingOrders();
     EXPECT_THROW(test::await(std::move(first)), SQLite::Exception);
     EXPECT_THROW(test::await(std::move(second)), SQLite::Exception);
-    EXPECT_TRUE(f.env.backend.requestsTo(bulkPath).isEmpty());
+    EXPECT_TRUE(f.env.backend.requestsTo(queueBulkPath).isEmpty());
 }
 
 TEST(PendingOrdersUploadTest, EveryUploadOfAQueuedOrderCarriesTheKeyItWasQueuedWith)
@@ -509,11 +504,11 @@ TEST(PendingOrdersUploadTest, EveryUploadOfAQueuedOrderCarriesTheKeyItWasQueuedW
         Response::json(200, resultsBody(Json::array({refused(429), refused(429)}))),
         Response::json(200, resultsBody(Json::array({accepted(), accepted()}))),
     };
-    f.env.backend.onSequence("POST", bulkPath, answers);
+    f.env.backend.onSequence("POST", queueBulkPath, answers);
     QList<Json> placedAt;
     for (int run = 0; run < answers.size(); ++run) {
         test::await(f.repository.syncPendingOrders());
-        const Json orders = JsonRead::parse(f.env.backend.requestsTo(bulkPath).last().body).at("orders");
+        const Json orders = JsonRead::parse(f.env.backend.requestsTo(queueBulkPath).last().body).at("orders");
         placedAt.append(Json::array({orders[0]["placed_at"], orders[1]["placed_at"]}));
     }
 
@@ -530,7 +525,7 @@ TEST(PendingOrdersUploadTest, AttemptsAccumulateOverRuns)
 {
     QueueFixture f;
     f.seed(2);
-    f.env.backend.onSequence("POST", bulkPath,
+    f.env.backend.onSequence("POST", queueBulkPath,
                              {Response::json(200, resultsBody(Json::array({refused(422), refused(409, QStringLiteral("Busy"))}))),
                               Response::json(500, ""),
                               Response::json(200, resultsBody(Json::array({refused(429), refused(422)})))});

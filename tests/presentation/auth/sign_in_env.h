@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/api_test_env.h"
+#include "support/print_qstring.h"
 
 #include "core/session/auth_session_holder.h"
 #include "data/core/database/app_database.h"
@@ -33,12 +34,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-
-// Readable texts in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace test {
 

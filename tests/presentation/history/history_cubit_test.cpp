@@ -1,5 +1,6 @@
 // The history controller over the real orders repository and a scripted loopback backend.
 #include "support/api_test_env.h"
+#include "support/print_qstring.h"
 #include "support/temp_dir.h"
 
 #include "data/core/database/app_database.h"
@@ -17,11 +18,6 @@
 
 using test::ApiTestEnv;
 using Response = test::HttpFixtureServer::Response;
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

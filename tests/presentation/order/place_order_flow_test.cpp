@@ -1,6 +1,7 @@
 // Placing an order without a window: the real controller, stores and loopback backend, with a
 // recording screen and a recording print step.
 #include "presentation/order/menu_cubit_fixture.h"
+#include "support/print_qstring.h"
 
 #include "core/localization/s.h"
 #include "data/core/dto/json_readers.h"
@@ -16,12 +17,6 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
-
-// Readable texts in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using test::ApiTestEnv;
 using test::MenuCubitFixture;

@@ -12,9 +12,9 @@ using Response = HttpFixtureServer::Response;
 
 namespace {
 
-const QByteArray historyPath("/api/v1/orders/history");
+const QByteArray exportHistoryPath("/api/v1/orders/history");
 
-QUrlQuery queryOf(const HttpFixtureServer::Request &request)
+QUrlQuery exportQueryOf(const HttpFixtureServer::Request &request)
 {
     const int at = request.target.indexOf('?');
     return QUrlQuery(at < 0 ? QString() : QString::fromUtf8(request.target.mid(at + 1)));
@@ -85,7 +85,7 @@ TEST(OrderHistoryWalkTest, ReadsEveryPageInOrderOnceEach)
     // 7 pages; from page 4 on the list has moved by one (an order came in while it was read), so page 4
     // repeats the last order of page 3.
     env.api.backend.setFallback([](const HttpFixtureServer::Request &request) {
-        const int page = queryOf(request).queryItemValue(QStringLiteral("page")).toInt();
+        const int page = exportQueryOf(request).queryItemValue(QStringLiteral("page")).toInt();
         const int first = (page - 1) * 15 + (page >= 4 ? 0 : 1);
         Response response = Response::json(200, test::historyAnswer(first, page == 7 ? 3 : 15, page, 7, 93));
         response.delay = std::chrono::milliseconds((7 - page) * 15); // later pages answer first
@@ -106,8 +106,8 @@ TEST(OrderHistoryWalkTest, ReadsEveryPageInOrderOnceEach)
     EXPECT_EQ(progress.last().at(1).toInt(), 7);
 
     QList<int> pages;
-    for (const HttpFixtureServer::Request &request : env.api.backend.requestsTo(historyPath)) {
-        const QUrlQuery sent = queryOf(request);
+    for (const HttpFixtureServer::Request &request : env.api.backend.requestsTo(exportHistoryPath)) {
+        const QUrlQuery sent = exportQueryOf(request);
         pages << sent.queryItemValue(QStringLiteral("page")).toInt();
         EXPECT_EQ(sent.queryItemValue(QStringLiteral("payment_method_id")), QStringLiteral("2"));
         EXPECT_EQ(sent.queryItemValue(QStringLiteral("search")), QStringLiteral("latte"));
@@ -121,7 +121,7 @@ TEST(OrderHistoryWalkTest, CancelAndFailureStopTheWalk)
     test::ReportsEnv env;
     bool brokenPage = false;
     env.api.backend.setFallback([&brokenPage](const HttpFixtureServer::Request &request) {
-        const int page = queryOf(request).queryItemValue(QStringLiteral("page")).toInt();
+        const int page = exportQueryOf(request).queryItemValue(QStringLiteral("page")).toInt();
         if (brokenPage && page == 5)
             return Response::json(500, R"({"success": false, "message": "Broken page."})");
         return Response::json(200, test::historyAnswer((page - 1) * 15 + 1, 15, page, 40, 600));
@@ -135,13 +135,13 @@ TEST(OrderHistoryWalkTest, CancelAndFailureStopTheWalk)
         const auto orders = test::await(walk.run());
         EXPECT_FALSE(orders.has_value());
         // The requests already on their way finish; no new one starts.
-        EXPECT_LE(env.api.backend.requestsTo(historyPath).size(), 2 + OrderHistoryWalk::parallelRequests);
+        EXPECT_LE(env.api.backend.requestsTo(exportHistoryPath).size(), 2 + OrderHistoryWalk::parallelRequests);
     }
     env.api.backend.clearRequests();
     brokenPage = true;
     OrderHistoryWalk failing(env.orders, {});
     EXPECT_ANY_THROW(test::await(failing.run()));
-    EXPECT_LT(env.api.backend.requestsTo(historyPath).size(), 40) << "a failure stops the walk";
+    EXPECT_LT(env.api.backend.requestsTo(exportHistoryPath).size(), 40) << "a failure stops the walk";
 }
 
 TEST(DailyRevenueWalkTest, OneSummaryPerDayOfAtMost31)
@@ -155,7 +155,7 @@ TEST(DailyRevenueWalkTest, OneSummaryPerDayOfAtMost31)
 
     test::ReportsEnv env;
     env.api.backend.setFallback([](const HttpFixtureServer::Request &request) {
-        const QUrlQuery query = queryOf(request);
+        const QUrlQuery query = exportQueryOf(request);
         const QDate day = QDate::fromString(query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
         const QString revenue = day.day() == 3 ? QStringLiteral("n/a") : QStringLiteral("%1.250").arg(day.day() * 10);
         return Response::json(200, test::historyAnswer(1, 1, 1, 1, 1, revenue));
@@ -168,11 +168,11 @@ TEST(DailyRevenueWalkTest, OneSummaryPerDayOfAtMost31)
     EXPECT_EQ(days->at(0), (DailyRevenue{QDate(2026, 2, 27), 270.25, QStringLiteral("270.250")}));
     EXPECT_EQ(days->at(2), (DailyRevenue{QDate(2026, 3, 1), 10.25, QStringLiteral("10.250")}));
     EXPECT_EQ(days->at(4), (DailyRevenue{QDate(2026, 3, 3), 0.0, QStringLiteral("n/a")}));
-    for (const HttpFixtureServer::Request &request : env.api.backend.requestsTo(historyPath)) {
-        const QUrlQuery sent = queryOf(request);
+    for (const HttpFixtureServer::Request &request : env.api.backend.requestsTo(exportHistoryPath)) {
+        const QUrlQuery sent = exportQueryOf(request);
         EXPECT_EQ(sent.queryItemValue(QStringLiteral("date_from")), sent.queryItemValue(QStringLiteral("date_to")));
         EXPECT_EQ(sent.queryItemValue(QStringLiteral("payment_method_id")), QStringLiteral("1"));
         EXPECT_EQ(sent.queryItemValue(QStringLiteral("refund_status")), QStringLiteral("not_refunded"));
     }
-    EXPECT_EQ(env.api.backend.requestsTo(historyPath).size(), 6);
+    EXPECT_EQ(env.api.backend.requestsTo(exportHistoryPath).size(), 6);
 }
