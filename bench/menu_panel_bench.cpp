@@ -82,6 +82,8 @@ public:
     QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString) override { co_return std::nullopt; }
     QCoro::Task<> enqueueOfflineOrder(bool, PlaceOrderRequest, std::optional<QString>) override { co_return; }
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { co_return; }
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString) override { co_return; }
+    QCoro::Task<> settleLiveOrder(QString, bool) override { co_return; }
     QCoro::Task<int> pendingOrdersCount() override { co_return 0; }
     QCoro::Task<> syncPendingOrders() override { co_return; }
     QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int, std::optional<QString>, std::optional<QString>,

@@ -28,8 +28,11 @@ public:
     // Oldest first; each row read on its own.
     virtual QCoro::Task<QList<PendingOrderRow>> getAll() = 0;
     virtual QCoro::Task<> markAttempt(int attempts, QString id, std::optional<QString> lastError) = 0;
+    // Moves a row to `state`, with the reason when one is given (the last one stays otherwise).
+    virtual QCoro::Task<> setState(QString id, PendingOrderState state, std::optional<QString> reason) = 0;
     // For a row whose own id may not be readable.
     virtual QCoro::Task<> markRowAttempt(qint64 rowId, int attempts, QString lastError) = 0;
     virtual QCoro::Task<> deleteOrder(QString id) = 0;
+    // Orders that wait, for the upload or (refused) for someone to look at them; not those in flight.
     virtual QCoro::Task<int> count() = 0;
 };

@@ -16,16 +16,18 @@ QCoro::Task<> SqlitePendingOrdersLocalDataSource::upsert(PendingOrderEntity orde
     const PendingOrderModel model = PendingOrderModel::fromEntity(order);
     const std::optional<std::string> placedBy =
         order.placedBy ? std::optional<std::string>(order.placedBy->toStdString()) : std::nullopt;
-    return m_database.run([model, placedBy](SQLite::Database &db) {
+    const char *state = PendingOrderModel::stateText(order.state);
+    return m_database.run([model, placedBy, state](SQLite::Database &db) {
         // REPLACE also clears a row holding the same idempotency key under another id.
         SQLite::Statement insert(db, "INSERT OR REPLACE INTO pending_orders "
-                                     "(id, idempotency_key, request_json, created_at, attempts, last_error, placed_by) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                                     "(id, idempotency_key, request_json, created_at, attempts, last_error, placed_by, state) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         model.bindTo(insert);
         if (placedBy)
             insert.bind(7, *placedBy);
         else
             insert.bind(7);
+        insert.bind(8, state);
         insert.exec();
     });
 }
@@ -35,7 +37,7 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
     return m_database.run([](SQLite::Database &db) {
         // Orders queued within one millisecond keep the order they were queued in.
         SQLite::Statement query(db, "SELECT id, idempotency_key, request_json, created_at, attempts, last_error, "
-                                    "rowid, placed_by FROM pending_orders ORDER BY created_at ASC, rowid ASC");
+                                    "rowid, placed_by, state FROM pending_orders ORDER BY created_at ASC, rowid ASC");
         QList<PendingOrderRow> rows;
         while (query.executeStep()) {
             PendingOrderRow row;
@@ -47,6 +49,9 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
                 const SQLite::Column placedBy = query.getColumn(7);
                 if (placedBy.isText())
                     row.order->placedBy = QString::fromStdString(placedBy.getString());
+                const SQLite::Column state = query.getColumn(8);
+                row.order->state = PendingOrderModel::stateFromText(
+                    state.isText() ? QString::fromStdString(state.getString()) : QString());
                 row.attempts = row.order->attempts;
             } catch (const std::exception &error) {
                 row.readError = QString::fromUtf8(error.what());
@@ -65,6 +70,22 @@ QCoro::Task<> SqlitePendingOrdersLocalDataSource::markAttempt(int attempts, QStr
         update.bind(1, attempts);
         if (lastError)
             update.bind(2, lastError->toStdString());
+        else
+            update.bind(2);
+        update.bind(3, id.toStdString());
+        update.exec();
+    });
+}
+
+QCoro::Task<> SqlitePendingOrdersLocalDataSource::setState(QString id, PendingOrderState state,
+                                                            std::optional<QString> reason)
+{
+    const char *text = PendingOrderModel::stateText(state);
+    return m_database.run([id, text, reason](SQLite::Database &db) {
+        SQLite::Statement update(db, "UPDATE pending_orders SET state = ?, last_error = COALESCE(?, last_error) WHERE id = ?");
+        update.bind(1, text);
+        if (reason)
+            update.bind(2, reason->toStdString());
         else
             update.bind(2);
         update.bind(3, id.toStdString());
@@ -95,7 +116,7 @@ QCoro::Task<> SqlitePendingOrdersLocalDataSource::deleteOrder(QString id)
 QCoro::Task<int> SqlitePendingOrdersLocalDataSource::count()
 {
     return m_database.run([](SQLite::Database &db) {
-        SQLite::Statement query(db, "SELECT COUNT(*) AS c FROM pending_orders");
+        SQLite::Statement query(db, "SELECT COUNT(*) AS c FROM pending_orders WHERE state <> 'in_flight'");
         if (!query.executeStep() || query.getColumn(0).isNull())
             return 0;
         return query.getColumn(0).getInt();

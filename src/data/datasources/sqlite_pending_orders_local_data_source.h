@@ -12,6 +12,7 @@ public:
     QCoro::Task<> upsert(PendingOrderEntity order) override;
     QCoro::Task<QList<PendingOrderRow>> getAll() override;
     QCoro::Task<> markAttempt(int attempts, QString id, std::optional<QString> lastError) override;
+    QCoro::Task<> setState(QString id, PendingOrderState state, std::optional<QString> reason) override;
     QCoro::Task<> markRowAttempt(qint64 rowId, int attempts, QString lastError) override;
     QCoro::Task<> deleteOrder(QString id) override;
     QCoro::Task<int> count() override;

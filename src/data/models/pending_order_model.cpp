@@ -75,6 +75,28 @@ PendingOrderEntity PendingOrderModel::readRow(const SQLite::Statement &row)
     return entity;
 }
 
+const char *PendingOrderModel::stateText(PendingOrderState state)
+{
+    switch (state) {
+    case PendingOrderState::inFlight:
+        return "in_flight";
+    case PendingOrderState::refused:
+        return "refused";
+    case PendingOrderState::queued:
+        break;
+    }
+    return "queued";
+}
+
+PendingOrderState PendingOrderModel::stateFromText(const QString &text)
+{
+    if (text == QLatin1String("in_flight"))
+        return PendingOrderState::inFlight;
+    if (text == QLatin1String("refused"))
+        return PendingOrderState::refused;
+    return PendingOrderState::queued;
+}
+
 QString PendingOrderModel::formatCreatedAt(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');

@@ -31,6 +31,11 @@ struct PendingOrderModel
     // that cannot be read throws DecodingException.
     static PendingOrderEntity readRow(const SQLite::Statement &row);
 
+    // The stored form of a row's state ("queued", "in_flight", "refused"); a text this build does not
+    // know reads as queued, since the upload under the row's own key cannot place it twice.
+    static const char *stateText(PendingOrderState state);
+    static PendingOrderState stateFromText(const QString &text);
+
     // The stored form of a queue time; milliseconds always, so text order is time order.
     static QString formatCreatedAt(const QDateTime &time);
 };

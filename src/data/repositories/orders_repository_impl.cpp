@@ -31,6 +31,12 @@ bool stopsUpload(int status)
     return status == 0 || status == 401 || status == 403 || status == 408 || status == 429 || status >= 500;
 }
 
+// The backend refused this order for good: sending it again would be refused again.
+bool refusesForGood(int status)
+{
+    return status >= 400 && status <= 499 && status != 401 && status != 403 && status != 408 && status != 429;
+}
+
 QString httpReason(int status)
 {
     return QStringLiteral("HTTP ") + QString::number(status);
@@ -48,6 +54,19 @@ QCoro::Task<> markBatch(std::shared_ptr<PendingOrdersLocalDataSource> pending, Q
 {
     for (const PendingOrderEntity &order : batch)
         co_await pending->markAttempt(order.attempts + 1, order.id, reason);
+}
+
+QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> batch);
+
+// A batch refused as a whole may hold one bad order among good ones: its halves go again, down to
+// single orders, so the good ones pass and the bad one is refused alone.
+QCoro::Task<bool> uploadHalves(UploadSources sources, QList<PendingOrderEntity> batch)
+{
+    const qsizetype half = batch.size() / 2;
+    const bool goOn = co_await uploadBatch(sources, batch.mid(0, half));
+    if (!goOn)
+        co_return false;
+    co_return co_await uploadBatch(sources, batch.mid(half));
 }
 
 // Sends one batch and settles its rows; answers whether the upload goes on with the next batch.
@@ -88,7 +107,14 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
             qCWarning(lcSync).noquote() << "Queued order" << order.id << "refused with status" << result.status
                                         << "-" << reason;
             co_await sources.pending->markAttempt(order.attempts + 1, order.id, reason);
-            if (stopsUpload(result.status))
+            // Refused for good: set aside with its reason, so it no longer waits in front of the others.
+            if (refusesForGood(result.status)) {
+                co_await sources.pending->setState(order.id, PendingOrderState::refused, reason);
+                continue;
+            }
+            // An answer without a status says nothing about the backend as a whole: the order stays
+            // queued and the ones behind it still go.
+            if (result.status != 0 && stopsUpload(result.status))
                 co_return false;
         }
         co_return true;
@@ -113,7 +139,18 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
     }
     qCWarning(lcSync).noquote() << "Upload of" << batch.size() << "queued orders failed with status" << failedStatus
                                 << "-" << failedReason;
+    // A whole-batch refusal (a 4xx, or an envelope without success) of several orders: try them in halves.
+    const bool refusedAsAWhole = failure == Failure::remote && (refusesForGood(failedStatus) || failedStatus == 0);
+    if (refusedAsAWhole && batch.size() > 1)
+        co_return co_await uploadHalves(sources, batch);
     co_await markBatch(sources.pending, batch, failedReason);
+    if (refusedAsAWhole && refusesForGood(failedStatus)) {
+        co_await sources.pending->setState(batch.constFirst().id, PendingOrderState::refused, failedReason);
+        co_return true;
+    }
+    // One order whose answer said nothing definite stays queued; the others still go.
+    if (refusedAsAWhole)
+        co_return true;
     co_return failure == Failure::remote && !stopsUpload(failedStatus);
 }
 
@@ -126,7 +163,9 @@ QCoro::Task<> uploadQueue(UploadSources sources)
     readable.reserve(rows.size());
     for (const PendingOrderRow &row : rows) {
         if (row.order) {
-            readable.append(*row.order);
+            // An order being sent live right now, or refused for good, is not uploaded.
+            if (row.order->state == PendingOrderState::queued)
+                readable.append(*row.order);
             continue;
         }
         qCWarning(lcSync).noquote() << "Queued row" << row.rowId << "cannot be read:" << row.readError;
@@ -230,11 +269,13 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueOfflineOrder(bool placedOffline, Plac
         .attempts = 0,
         .lastError = std::nullopt,
         .placedBy = m_placedBy ? m_placedBy() : std::nullopt,
+        .state = PendingOrderState::queued,
     };
     return m_pending->upsert(std::move(order));
 }
 
-QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey)
+PendingOrderEntity OrdersRepositoryImpl::sentOrderRow(const PlaceOrderRequest &sent, const QString &idempotencyKey,
+                                                      PendingOrderState state) const
 {
     const auto now = std::chrono::system_clock::now();
     const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
@@ -242,7 +283,7 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QSt
     // The body as it went out; only what a caller left unprepared is filled in.
     PlaceOrderRequest request = sent.copyWith(paymentWithAmount(sent), sent.placedOffline,
                                               sent.placedAt.value_or(PlaceOrderRequest::formatPlacedAt(now)));
-    PendingOrderEntity order{
+    return PendingOrderEntity{
         .id = key,
         .idempotencyKey = key,
         .request = std::move(request),
@@ -250,8 +291,25 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QSt
         .attempts = 0,
         .lastError = std::nullopt,
         .placedBy = m_placedBy ? m_placedBy() : std::nullopt,
+        .state = state,
     };
-    return m_pending->upsert(std::move(order));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey)
+{
+    return m_pending->upsert(sentOrderRow(sent, idempotencyKey, PendingOrderState::queued));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey)
+{
+    return m_pending->upsert(sentOrderRow(prepared, idempotencyKey, PendingOrderState::inFlight));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::settleLiveOrder(QString idempotencyKey, bool keepQueued)
+{
+    if (keepQueued)
+        return m_pending->setState(std::move(idempotencyKey), PendingOrderState::queued, std::nullopt);
+    return m_pending->deleteOrder(std::move(idempotencyKey));
 }
 
 QCoro::Task<int> OrdersRepositoryImpl::pendingOrdersCount()

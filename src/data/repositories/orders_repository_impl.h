@@ -39,6 +39,8 @@ public:
     QCoro::Task<> enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
                                       std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey) override;
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey) override;
+    QCoro::Task<> settleLiveOrder(QString idempotencyKey, bool keepQueued) override;
     QCoro::Task<int> pendingOrdersCount() override;
     QCoro::Task<> syncPendingOrders() override;
 
@@ -52,6 +54,9 @@ public:
                                                    QString reason) override;
 
 private:
+    PendingOrderEntity sentOrderRow(const PlaceOrderRequest &sent, const QString &idempotencyKey,
+                                    PendingOrderState state) const;
+
     std::shared_ptr<OrdersRemoteDataSource> m_remote;
     std::shared_ptr<PendingOrdersLocalDataSource> m_pending;
     std::shared_ptr<OrderInvoicesLocalDataSource> m_invoices;

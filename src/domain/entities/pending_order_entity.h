@@ -7,6 +7,11 @@
 
 #include <optional>
 
+// Where a row of the order journal stands. "inFlight": its live send is running now (never uploaded
+// meanwhile; at start-up a row left so by a process that is gone becomes queued). "queued": waits for
+// the upload. "refused": the backend refused it for good; kept with its reason, never sent again by itself.
+enum class PendingOrderState { queued, inFlight, refused };
+
 // An order taken while it could not be placed, waiting in the local queue for upload. It is always
 // sent under the key it was queued with, so uploading it twice cannot create two orders.
 struct PendingOrderEntity
@@ -18,6 +23,7 @@ struct PendingOrderEntity
     int attempts = 0;         // failed uploads so far
     std::optional<QString> lastError{};
     std::optional<QString> placedBy{}; // the cashier who took it; kept on the terminal, never sent
+    PendingOrderState state = PendingOrderState::queued;
 
     friend bool operator==(const PendingOrderEntity &, const PendingOrderEntity &) = default;
 };

@@ -35,6 +35,13 @@ public:
                                               std::optional<QString> idempotencyKey = std::nullopt) = 0;
     // Keeps a prepared order that was sent live exactly as it was sent, under the key it was sent with.
     virtual QCoro::Task<> enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey) = 0;
+    // Writes a prepared order to the local journal before it is sent live: the body as it will go
+    // out, under its key, marked in flight (no upload takes it while the send runs). On disk when
+    // this returns; a till that dies during the send finds it queued at its next start.
+    virtual QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey) = 0;
+    // Settles the journal row of a live send: `keepQueued` when the outcome was not definite (the row,
+    // byte for byte what was sent, waits for the upload); otherwise the row goes.
+    virtual QCoro::Task<> settleLiveOrder(QString idempotencyKey, bool keepQueued) = 0;
     virtual QCoro::Task<int> pendingOrdersCount() = 0;
     // Uploads the queue, oldest first. A call made while an upload runs joins that upload. Refused
     // orders stay queued with one more attempt; an outage stops the upload without failing it.

@@ -2,6 +2,7 @@
 
 #include "presentation/order/menu_state.h"
 #include "domain/entities/placed_order_entity.h"
+#include "domain/orders/place_order_request.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,6 @@ class MenuRepository;
 class NoInternetController;
 class OrdersRepository;
 class PendingOrdersSyncController;
-struct PlaceOrderRequest;
 
 enum class AddProductSearchResult { added, notFound, noChannel, empty, ambiguous, needsMiscDetails, needsOptions };
 
@@ -128,11 +128,25 @@ private:
     qsizetype indexOfLine(const CartLineEntity &line) const;
 
     QCoro::Task<void> offerPendingOrders(bool force);
+    static QCoro::Task<bool> settleJournal(OrdersRepository &orders, QString key, bool keepQueued);
     QCoro::Task<HoldOrderResult> parkCurrentOrder(QString name, StoredOrderKind kind);
     QCoro::Task<UnholdOrderResult> openParkedOrder(QString id, StoredOrderKind kind);
     static QCoro::Task<void> restoreOnHoldOrder(HeldOrdersRepository &store, HeldOrderEntity order);
     QCoro::Task<bool> deleteParkedOrder(QString id, StoredOrderKind kind);
     QCoro::Task<void> reloadParkedOrders(StoredOrderKind kind);
+
+    // The body and key of a live placement that ended without a definite outcome and could not be
+    // queued either: the backend may hold that key already, so trying the same cart again reuses them.
+    struct PreparedLiveOrder
+    {
+        QList<CartLineEntity> cart;
+        AppliedDiscount discount;
+        int channelId = 0;
+        std::optional<QString> paymentMethodName;
+        std::optional<int> paymentMethodId;
+        PlaceOrderRequest request;
+        QString key;
+    };
 
     HeldOrdersRepository &m_heldOrders;
     OrdersRepository &m_orders;
@@ -140,4 +154,5 @@ private:
     MenuCubitContext m_context;
     MenuState m_state;
     bool m_openingParkedOrder = false;
+    std::optional<PreparedLiveOrder> m_unsettledOrder;
 };

@@ -142,7 +142,7 @@ QList<CartLineEntity> MenuCubit::remapCartToChannel(const QList<CartLineEntity> 
 // printed, and the success would wipe it.
 void MenuCubit::selectChannel(std::optional<int> channelId)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     if (!channelId) {
         setState(m_state.copyWith({.clearSelectedChannelId = true}));
@@ -204,7 +204,7 @@ void MenuCubit::toggleFavoritesOnly()
 void MenuCubit::addProduct(const MenuProductEntity &product, const std::optional<ProductVariantEntity> &variant,
                            const QList<SelectedToppingEntity> &toppings)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     const std::optional<int> channelId = m_state.selectedChannelId;
     if (m_state.isMiscCatalogProduct(product) || !channelId)
@@ -237,7 +237,7 @@ void MenuCubit::addProduct(const MenuProductEntity &product, const std::optional
 
 AddProductSearchOutcome MenuCubit::addProductBySearch(const QString &text)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return {.result = AddProductSearchResult::empty};
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -265,7 +265,7 @@ AddProductSearchOutcome MenuCubit::addProductBySearch(const QString &text)
 
 void MenuCubit::addMiscItem(const QString &name, double price)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     const std::optional<MenuProductEntity> misc = m_state.miscItemProduct();
     const std::optional<int> channelId = m_state.selectedChannelId;
@@ -289,7 +289,7 @@ void MenuCubit::addMiscItem(const QString &name, double price)
 
 void MenuCubit::increment(const CartLineEntity &line)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     const QString key = line.configurationKey();
     QList<CartLineEntity> cart = m_state.cart;
@@ -306,7 +306,7 @@ void MenuCubit::increment(const CartLineEntity &line)
 
 void MenuCubit::decrement(const CartLineEntity &line)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     if (line.quantity <= 1) {
         remove(line);
@@ -327,7 +327,7 @@ void MenuCubit::decrement(const CartLineEntity &line)
 
 void MenuCubit::remove(const CartLineEntity &line)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     const QString key = line.configurationKey();
     QList<CartLineEntity> cart = m_state.cart;
@@ -338,7 +338,7 @@ void MenuCubit::remove(const CartLineEntity &line)
 
 void MenuCubit::overrideLinePrice(const CartLineEntity &line, double price)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     if (!m_context.session || !m_context.session->hasPermission(Permissions::overridePrice) || !(price > 0))
         return;
@@ -376,7 +376,7 @@ void MenuCubit::overrideLinePrice(const CartLineEntity &line, double price)
 void MenuCubit::updateLineConfiguration(const CartLineEntity &line, const QList<SelectedToppingEntity> &toppings,
                                         const ProductVariantEntity &variant)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     if (m_state.isMiscCatalogProduct(line.product) || !line.canEditConfiguration())
         return;
@@ -478,14 +478,14 @@ QList<CartLineEntity> MenuCubit::cartWithUpdatedProducts(const QList<CartLineEnt
 
 void MenuCubit::setAppliedDiscount(const AppliedDiscount &discount)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     setState(m_state.copyWith({.appliedDiscount = discount}));
 }
 
 void MenuCubit::clearCart()
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         return;
     setState(m_state.copyWith({.cart = QList<CartLineEntity>{}, .appliedDiscount = AppliedDiscount{}}));
 }

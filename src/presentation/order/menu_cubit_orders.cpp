@@ -149,7 +149,7 @@ PlaceOrderRequest MenuCubit::buildLiveOrderRequest(int channelId, const std::opt
 QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> paymentMethodName,
                                                         std::optional<int> paymentMethodId)
 {
-    if (m_state.isPlacingOrder)
+    if (m_state.isCartBusy())
         co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure};
     if (m_state.cart.isEmpty())
         co_return PlaceOrderOutcome{.result = PlaceOrderResult::emptyCart};
@@ -159,18 +159,50 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
     QPointer<MenuCubit> self(this);
     // The repository outlives the controller; `this` may not after the first wait.
     OrdersRepository &orders = m_orders;
-    setState(m_state.copyWith({.isPlacingOrder = true}));
+    const int channelId = *m_state.selectedChannelId;
     // One body and one key for the attempt and its queued copy: an answer lost after the backend
-    // took the order must not turn into a second order, or a refused upload, later.
-    const PlaceOrderRequest request = orders.prepareLiveOrder(
-        buildLiveOrderRequest(*m_state.selectedChannelId, paymentMethodName, paymentMethodId));
-    const QString key = UuidV4::generate();
+    // took the order must not turn into a second order, or a refused upload, later. The same cart
+    // tried again after an unsettled attempt goes out under that attempt's key.
+    const bool sameAsUnsettled = m_unsettledOrder && m_unsettledOrder->cart == m_state.cart
+                                 && m_unsettledOrder->discount == m_state.appliedDiscount
+                                 && m_unsettledOrder->channelId == channelId
+                                 && m_unsettledOrder->paymentMethodName == paymentMethodName
+                                 && m_unsettledOrder->paymentMethodId == paymentMethodId;
+    if (!sameAsUnsettled) {
+        m_unsettledOrder = PreparedLiveOrder{
+            .cart = m_state.cart,
+            .discount = m_state.appliedDiscount,
+            .channelId = channelId,
+            .paymentMethodName = paymentMethodName,
+            .paymentMethodId = paymentMethodId,
+            .request = orders.prepareLiveOrder(buildLiveOrderRequest(channelId, paymentMethodName, paymentMethodId)),
+            .key = UuidV4::generate()};
+    }
+    const PlaceOrderRequest request = m_unsettledOrder->request;
+    const QString key = m_unsettledOrder->key;
+    setState(m_state.copyWith({.isPlacingOrder = true}));
+
+    // Written down before it leaves: a till that dies during the send finds it queued at its next start.
+    bool journaled = false;
+    try {
+        co_await orders.journalLiveOrder(request, key);
+        journaled = true;
+    } catch (...) {
+        // The sale still goes out live; only its copy on disk is missing.
+        qCCritical(lcOrders).noquote() << "Order" << key << "not written to the journal before sending:"
+                                       << failureText(std::current_exception());
+    }
+
     std::exception_ptr failure;
     try {
         const PlacedOrderEntity placed = co_await orders.placeLiveOrder(request, key);
-        if (self)
+        if (journaled)
+            co_await settleJournal(orders, key, false);
+        if (self) {
+            m_unsettledOrder.reset();
             setState(m_state.copyWith({.cart = QList<CartLineEntity>{}, .appliedDiscount = AppliedDiscount{},
                                        .isPlacingOrder = false}));
+        }
         co_return PlaceOrderOutcome{.result = PlaceOrderResult::success, .order = placed};
     } catch (...) {
         failure = std::current_exception();
@@ -181,16 +213,25 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
                                   << (queue ? "- queueing it" : "- refused, the cart stays");
     if (queue) {
         bool queued = false;
-        try {
-            co_await orders.enqueueSentOrder(request, key);
-            queued = true;
-        } catch (...) {
-            // The queue failing too: the first failure is what the cashier must see.
-            qCCritical(lcOrders).noquote() << "Order" << key << "could not be queued:" << failureText(std::current_exception());
+        // The journal row is the queued copy, byte for byte what was sent.
+        if (journaled)
+            queued = co_await settleJournal(orders, key, true);
+        if (!queued) {
+            try {
+                co_await orders.enqueueSentOrder(request, key);
+                queued = true;
+            } catch (...) {
+                // The queue failing too: the first failure is what the cashier must see.
+                qCCritical(lcOrders).noquote() << "Order" << key << "could not be queued:"
+                                               << failureText(std::current_exception());
+            }
         }
         if (queued) {
-            if (self && m_context.pendingSync)
-                m_context.pendingSync->noteQueued();
+            if (self) {
+                m_unsettledOrder.reset();
+                if (m_context.pendingSync)
+                    m_context.pendingSync->noteQueued();
+            }
             if (self && isConnected()) {
                 co_await offerPendingOrders(true);
             }
@@ -200,6 +241,12 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
             co_return PlaceOrderOutcome{.result = PlaceOrderResult::queuedOffline,
                                         .order = queuedOrderFromRequest(request)};
         }
+    } else {
+        // Refused for good: nothing of it stays on disk, and another try is a new order.
+        if (journaled)
+            co_await settleJournal(orders, key, false);
+        if (self)
+            m_unsettledOrder.reset();
     }
 
     if (self)
@@ -215,6 +262,19 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
     co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure, .message = failureText(failure)};
 }
 
+QCoro::Task<bool> MenuCubit::settleJournal(OrdersRepository &orders, QString key, bool keepQueued)
+{
+    try {
+        co_await orders.settleLiveOrder(key, keepQueued);
+        co_return true;
+    } catch (...) {
+        // A row left in flight is queued at the next start, and its key settles any duplicate.
+        qCCritical(lcOrders).noquote() << "Journal row of order" << key << "not settled:"
+                                       << failureText(std::current_exception());
+        co_return false;
+    }
+}
+
 QCoro::Task<HoldOrderResult> MenuCubit::holdCurrentOrder(QString name)
 {
     return parkCurrentOrder(std::move(name), StoredOrderKind::saved);
@@ -228,8 +288,9 @@ QCoro::Task<HoldOrderResult> MenuCubit::suspendCurrentOrder(QString name)
 QCoro::Task<HoldOrderResult> MenuCubit::parkCurrentOrder(QString name, StoredOrderKind kind)
 {
     const QString trimmed = name.trimmed();
-    // The cart being placed is not parked: that copy could be placed a second time later.
-    if (m_state.isPlacingOrder)
+    // The cart being placed is not parked (that copy could be placed a second time later), nor one
+    // being parked already.
+    if (m_state.isCartBusy())
         co_return HoldOrderResult::failure;
     if (m_state.cart.isEmpty())
         co_return HoldOrderResult::emptyCart;
@@ -252,25 +313,37 @@ QCoro::Task<HoldOrderResult> MenuCubit::parkCurrentOrder(QString name, StoredOrd
 
     QPointer<MenuCubit> self(this);
     HeldOrdersRepository &store = m_heldOrders;
-    QList<HeldOrderEntity> reloaded;
+    std::optional<QList<HeldOrderEntity>> reloaded;
+    // The cart stays as it is until the parked copy is on disk: no placement, no other parking, no
+    // line added in between that the emptied cart would drop.
+    setState(m_state.copyWith({.isParkingOrder = true}));
+    bool saved = false;
     try {
         if (kind == StoredOrderKind::saved) {
             co_await store.saveHeldOrder(order);
+            saved = true;
             reloaded = co_await store.loadHeldOrders();
         } else {
             co_await store.saveOnHoldOrder(order);
+            saved = true;
             reloaded = co_await store.loadOnHoldOrders();
         }
     } catch (...) {
-        qCWarning(lcOrders).noquote() << "Order not parked:" << failureText(std::current_exception());
+        qCWarning(lcOrders).noquote() << "Order" << (saved ? "parked, but its list not reloaded:" : "not parked:")
+                                      << failureText(std::current_exception());
+    }
+    if (!self)
+        co_return saved ? HoldOrderResult::success : HoldOrderResult::failure;
+    if (!saved) {
+        setState(m_state.copyWith({.isParkingOrder = false}));
         co_return HoldOrderResult::failure;
     }
-    if (self) {
-        MenuStatePatch patch = parkedListPatch(kind, reloaded);
-        patch.cart = QList<CartLineEntity>{};
-        patch.appliedDiscount = AppliedDiscount{};
-        setState(m_state.copyWith(patch));
-    }
+    // Parked even when its list could not be read back: the list on screen gains it by hand.
+    MenuStatePatch patch = parkedListPatch(kind, reloaded ? *reloaded : parkedList(m_state, kind) + QList{order});
+    patch.cart = QList<CartLineEntity>{};
+    patch.appliedDiscount = AppliedDiscount{};
+    patch.isParkingOrder = false;
+    setState(m_state.copyWith(patch));
     co_return HoldOrderResult::success;
 }
 

@@ -134,6 +134,8 @@ MenuState MenuState::copyWith(const MenuStatePatch &patch) const
         next.appliedDiscount = *patch.appliedDiscount;
     if (patch.isPlacingOrder)
         next.isPlacingOrder = *patch.isPlacingOrder;
+    if (patch.isParkingOrder)
+        next.isParkingOrder = *patch.isParkingOrder;
     if (patch.clearErrorMessage)
         next.errorMessage.reset();
     else if (patch.errorMessage)

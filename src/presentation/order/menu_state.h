@@ -46,6 +46,7 @@ struct MenuStatePatch
     std::optional<bool> favoritesOnly{};
     std::optional<AppliedDiscount> appliedDiscount{};
     std::optional<bool> isPlacingOrder{};
+    std::optional<bool> isParkingOrder{};
     std::optional<QString> errorMessage{};
     bool clearCategoryNavigation = false; // the path only, not the selected category
     bool clearSelectedCategoryId = false;
@@ -71,9 +72,14 @@ public:
     bool favoritesOnly = false;
     AppliedDiscount appliedDiscount{};
     bool isPlacingOrder = false;
+    bool isParkingOrder = false; // the cart is being saved or held
     std::optional<QString> errorMessage{};
 
     MenuState copyWith(const MenuStatePatch &patch) const;
+
+    // One operation on the cart at a time: while it is placed or parked, nothing changes it and no
+    // other placement or parking starts.
+    bool isCartBusy() const { return isPlacingOrder || isParkingOrder; }
 
     TaxPricingMode taxPricingMode() const;
 

@@ -158,12 +158,12 @@ void OrderWorkspace::setActive(bool active)
 
 bool OrderWorkspace::isBusyForPlacing() const
 {
-    return m_cubit.state().isPlacingOrder || m_busy;
+    return m_cubit.state().isCartBusy() || m_busy;
 }
 
 bool OrderWorkspace::isCartLocked() const
 {
-    return m_cubit.state().isPlacingOrder;
+    return m_cubit.state().isCartBusy();
 }
 
 void OrderWorkspace::setBusy(bool busy)

@@ -125,7 +125,7 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
     const QPointer<PlaceOrderFlowUi> ui = m_ui;
     MenuCubit &cubit = m_services.cubit;
     AuthSessionHolder &session = m_services.session;
-    if (!ui || cubit.state().isPlacingOrder)
+    if (!ui || cubit.state().isCartBusy())
         co_return false;
     if (cubit.state().cart.isEmpty()) {
         ui->showPopup(S::orderPlaceOrderEmptyCart());
@@ -144,7 +144,7 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
             co_return false;
         // The choice gave the cashier time: the controller may be placing already, and a payment
         // chosen for one channel is not one for another.
-        if (cubit.state().isPlacingOrder || cubit.state().selectedChannelId != channelId)
+        if (cubit.state().isCartBusy() || cubit.state().selectedChannelId != channelId)
             co_return false;
     }
 

@@ -138,7 +138,7 @@ TEST(PendingOrdersPromptTest, SyncShowsWhatIsLeftAndHidesWhenNothingIs)
     f.queue(3);
     f.controller.showPending(3, true);
     Response partly = Response::json(200, ApiTestEnv::envelope(R"({"results":[{"success":true},
-        {"success":false,"status":422,"message":"Unknown product"},{"success":true}]})"));
+        {"success":false,"message":"Try again later"},{"success":true}]})"));
     partly.delay = std::chrono::milliseconds(200);
     f.env.backend.onSequence("POST", bulkPath,
                              {partly, Response::json(200, ApiTestEnv::envelope(R"({"results":[{"success":true}]})"))});
@@ -186,6 +186,8 @@ public:
         throw std::logic_error("unused");
     }
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<> settleLiveOrder(QString, bool) override { throw std::logic_error("unused"); }
     QCoro::Task<int> pendingOrdersCount() override { co_return 4; }
     QCoro::Task<> syncPendingOrders() override
     {

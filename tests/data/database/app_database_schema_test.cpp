@@ -84,7 +84,7 @@ const std::map<std::string, std::vector<Column>> &currentTables()
         {"pending_orders",
          {key("id", "TEXT"), required("idempotency_key", "TEXT"), required("request_json", "TEXT"),
           required("created_at", "TEXT"), withDefault("attempts", "INTEGER", "0"), optional("last_error", "TEXT"),
-          optional("placed_by", "TEXT")}},
+          optional("placed_by", "TEXT"), withDefault("state", "TEXT", "'queued'")}},
         {"order_invoices",
          {key("order_id", "TEXT"), optional("qr_code", "TEXT"), required("status", "TEXT"),
           required("simulated", "INTEGER"), required("updated_at", "TEXT")}},

@@ -34,13 +34,15 @@ struct StoredRow
 {
     int attempts = 0;
     std::optional<QString> lastError;
+    QString state = QStringLiteral("queued");
 
     friend bool operator==(const StoredRow &, const StoredRow &) = default;
 };
 
 void PrintTo(const StoredRow &row, std::ostream *out)
 {
-    *out << "{attempts " << row.attempts << ", " << (row.lastError ? row.lastError->toStdString() : "null") << "}";
+    *out << "{attempts " << row.attempts << ", " << (row.lastError ? row.lastError->toStdString() : "null") << ", "
+         << row.state.toStdString() << "}";
 }
 
 PlaceOrderRequest order(double total)
@@ -145,10 +147,10 @@ struct QueueFixture
     std::map<QString, StoredRow> rows()
     {
         return test::await(database.run([](SQLite::Database &db) {
-            SQLite::Statement query(db, "SELECT id, attempts, last_error FROM pending_orders");
+            SQLite::Statement query(db, "SELECT id, attempts, last_error, state FROM pending_orders");
             std::map<QString, StoredRow> out;
             while (query.executeStep()) {
-                StoredRow row{query.getColumn(1).getInt(), std::nullopt};
+                StoredRow row{query.getColumn(1).getInt(), std::nullopt, QString::fromStdString(query.getColumn(3).getString())};
                 if (!query.getColumn(2).isNull())
                     row.lastError = QString::fromStdString(query.getColumn(2).getString());
                 out[QString::fromStdString(query.getColumn(0).getString())] = row;
@@ -305,12 +307,12 @@ TEST(PendingOrdersUploadTest, ResultsPairWithRowsByPositionOnly)
         const char *results;
         std::map<QString, StoredRow> left;
     } cases[] = {
-        // A malformed element keeps its place as a failed result with status 0, which ends the run:
-        // row 0 was never taken and stays, rows 1 and 2 wait for the next run under the same keys.
+        // A malformed element keeps its place as a failed result with status 0: that order was not
+        // taken and waits for the next run under its key, the others are settled.
         {"malformed first element", R"([null,{"success":true,"status":201},{"success":true,"status":201}])",
-         {{rowId(0), StoredRow{1, QStringLiteral("HTTP 0")}}, {rowId(1), StoredRow{}}, {rowId(2), StoredRow{}}}},
+         {{rowId(0), StoredRow{1, QStringLiteral("HTTP 0")}}}},
         {"malformed middle element", R"([{"success":true,"status":201},"oops",{"success":true,"status":201}])",
-         {{rowId(1), StoredRow{1, QStringLiteral("HTTP 0")}}, {rowId(2), StoredRow{}}}},
+         {{rowId(1), StoredRow{1, QStringLiteral("HTTP 0")}}}},
         // Too few or too many results: which one is missing cannot be told, so nothing is deleted.
         {"short answer", R"([{"success":true,"status":201},{"success":true,"status":201}])",
          {{rowId(0), StoredRow{1, QStringLiteral("The answer held 2 results for 3 orders")}},
@@ -335,25 +337,29 @@ TEST(PendingOrdersUploadTest, ResultsPairWithRowsByPositionOnly)
     }
 }
 
-TEST(PendingOrdersUploadTest, ARefusedOrderCountsAnAttemptAndOnlyOutageStatusesStopTheRun)
+TEST(PendingOrdersUploadTest, ARefusedOrderIsSetAsideAndOnlyOutageStatusesStopTheRun)
 {
+    const QString queued = QStringLiteral("queued");
+    const QString refusedState = QStringLiteral("refused");
     const struct
     {
         int status;
         std::optional<QString> message;
         bool stops;
         QString lastError;
+        QString state;
     } cases[] = {
-        {422, std::nullopt, false, QStringLiteral("HTTP 422")},
-        {409, QStringLiteral("Duplicate order"), false, QStringLiteral("Duplicate order")},
-        {404, std::nullopt, false, QStringLiteral("HTTP 404")},
-        {0, std::nullopt, true, QStringLiteral("HTTP 0")},
-        {401, std::nullopt, true, QStringLiteral("HTTP 401")},
-        {403, QStringLiteral("Forbidden"), true, QStringLiteral("Forbidden")},
-        {408, std::nullopt, true, QStringLiteral("HTTP 408")},
-        {429, std::nullopt, true, QStringLiteral("HTTP 429")},
-        {500, std::nullopt, true, QStringLiteral("HTTP 500")},
-        {503, QStringLiteral("Down for maintenance"), true, QStringLiteral("Down for maintenance")},
+        {422, std::nullopt, false, QStringLiteral("HTTP 422"), refusedState},
+        {409, QStringLiteral("Duplicate order"), false, QStringLiteral("Duplicate order"), refusedState},
+        {404, std::nullopt, false, QStringLiteral("HTTP 404"), refusedState},
+        // A failure without a status says nothing definite: the order waits, the others still go.
+        {0, std::nullopt, false, QStringLiteral("HTTP 0"), queued},
+        {401, std::nullopt, true, QStringLiteral("HTTP 401"), queued},
+        {403, QStringLiteral("Forbidden"), true, QStringLiteral("Forbidden"), queued},
+        {408, std::nullopt, true, QStringLiteral("HTTP 408"), queued},
+        {429, std::nullopt, true, QStringLiteral("HTTP 429"), queued},
+        {500, std::nullopt, true, QStringLiteral("HTTP 500"), queued},
+        {503, QStringLiteral("Down for maintenance"), true, QStringLiteral("Down for maintenance"), queued},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
@@ -365,7 +371,7 @@ TEST(PendingOrdersUploadTest, ARefusedOrderCountsAnAttemptAndOnlyOutageStatusesS
 
         test::await(f.repository.syncPendingOrders());
 
-        std::map<QString, StoredRow> expected{{rowId(1), StoredRow{1, c.lastError}}};
+        std::map<QString, StoredRow> expected{{rowId(1), StoredRow{1, c.lastError, c.state}}};
         if (c.stops) {
             // Everything after the refused order, in this batch and the next, is left as it was.
             for (int i = 2; i < 101; ++i)
@@ -373,25 +379,28 @@ TEST(PendingOrdersUploadTest, ARefusedOrderCountsAnAttemptAndOnlyOutageStatusesS
         }
         EXPECT_EQ(f.rows(), expected);
         EXPECT_EQ(f.sentKeys().size(), c.stops ? 1 : 2);
+        // A refused order is not sent again by the next run; one that waits is.
+        test::await(f.repository.syncPendingOrders());
+        EXPECT_EQ(f.sentKeys().size(), c.stops ? 2 : (c.state == refusedState ? 2 : 3));
     }
 }
 
-TEST(PendingOrdersUploadTest, AFailedBatchCallMarksTheWholeBatch)
+TEST(PendingOrdersUploadTest, ABatchRefusedAsAWholeGoesAgainInHalvesOthersStopTheRun)
 {
     const QByteArray envelopeRefusal = R"({"success":false,"message":"Branch closed"})";
     const struct
     {
         const char *name;
         Response answer;
-        bool stops;
+        bool halves;
         QString lastError; // empty: only checked to be present
     } cases[] = {
-        {"409 with message", Response::json(409, R"({"message":"Already placed"})"), false, QStringLiteral("Already placed")},
-        {"422 without message", Response::json(422, ""), false, QStringLiteral("HTTP 422")},
-        {"503", Response::json(503, R"({"message":"Maintenance"})"), true, QStringLiteral("Maintenance")},
-        {"401", Response::json(401, ""), true, QStringLiteral("HTTP 401")},
-        {"refused envelope", Response::json(200, envelopeRefusal), true, QStringLiteral("Branch closed")},
-        {"unreadable answer", Response::json(200, ApiTestEnv::envelope(R"({"results":"none"})")), true, QString()},
+        {"409 with message", Response::json(409, R"({"message":"Already placed"})"), true, {}},
+        {"422 without message", Response::json(422, ""), true, {}},
+        {"refused envelope", Response::json(200, envelopeRefusal), true, {}},
+        {"503", Response::json(503, R"({"message":"Maintenance"})"), false, QStringLiteral("Maintenance")},
+        {"401", Response::json(401, ""), false, QStringLiteral("HTTP 401")},
+        {"unreadable answer", Response::json(200, ApiTestEnv::envelope(R"({"results":"none"})")), false, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,9 +420,15 @@ TEST(PendingOrdersUploadTest, AFailedBatchCallMarksTheWholeBatch)
 
         const std::map<QString, StoredRow> rows = f.rows();
         const QList<QStringList> sent = f.sentKeys();
-        ASSERT_EQ(sent.size(), c.stops ? 1 : 2);
+        if (c.halves) {
+            // The good orders of the refused batch pass in halves; the next batch follows.
+            EXPECT_EQ(sent, (QList<QStringList>{idRange(0, 100), idRange(0, 50), idRange(50, 100), idRange(100, 150)}));
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0], idRange(0, 100));
-        ASSERT_EQ(rows.size(), c.stops ? 150u : 100u);
+        ASSERT_EQ(rows.size(), 150u);
         for (int i = 0; i < 100; ++i) {
             const StoredRow &row = rows.at(rowId(i));
             EXPECT_EQ(row.attempts, 1);
@@ -423,9 +438,47 @@ TEST(PendingOrdersUploadTest, AFailedBatchCallMarksTheWholeBatch)
             else
                 EXPECT_TRUE(row.lastError->contains(QStringLiteral("results"))) << row.lastError->toStdString();
         }
-        for (int i = 100; i < 150 && c.stops; ++i)
+        for (int i = 100; i < 150; ++i)
             EXPECT_EQ(rows.at(rowId(i)), StoredRow{});
     }
+}
+
+TEST(PendingOrdersUploadTest, OneBadOrderInABatchRefusedAsAWholeIsSetAsideAloneAndTheOthersPass)
+{
+    QueueFixture f;
+    f.seed(150);
+    const QString bad = rowId(7);
+    f.env.backend.setFallback([&](const HttpFixtureServer::Request &request) {
+        Json results = Json::array();
+        const Json body = JsonRead::parse(request.body);
+        for (const Json &element : body.at("orders")) {
+            if (JsonRead::stringValue(element.at("idempotency_key"), "idempotency_key") == bad)
+                return Response::json(422, R"({"message":"Unknown product"})");
+            results.push_back(accepted());
+        }
+        return Response::json(200, resultsBody(results));
+    });
+
+    test::await(f.repository.syncPendingOrders());
+
+    EXPECT_EQ(f.rows(), (std::map<QString, StoredRow>{{bad, StoredRow{1, QStringLiteral("Unknown product"), QStringLiteral("refused")}}}));
+    EXPECT_EQ(f.sentKeys().constLast(), idRange(100, 150));
+}
+
+TEST(PendingOrdersUploadTest, OrdersInFlightOrRefusedAreNotUploaded)
+{
+    QueueFixture f;
+    f.seed(3);
+    test::await(f.store->setState(rowId(0), PendingOrderState::inFlight, std::nullopt));
+    test::await(f.store->setState(rowId(2), PendingOrderState::refused, QStringLiteral("Unknown product")));
+    f.answerEach([](const Json &, int, int) { return accepted(); });
+
+    test::await(f.repository.syncPendingOrders());
+
+    EXPECT_EQ(f.sentKeys(), QList<QStringList>{QStringList{rowId(1)}});
+    // The refused one still counts as waiting (for someone to look at it); the one in flight does not.
+    EXPECT_EQ(test::await(f.repository.pendingOrdersCount()), 1);
+    EXPECT_EQ(f.rows().size(), 2u);
 }
 
 TEST(PendingOrdersUploadTest, BeingOfflineStopsTheRunWithoutCountingAttempts)
@@ -451,7 +504,8 @@ TEST(PendingOrdersUploadTest, ASyncWhileOneRunsJoinsIt)
     QueueFixture f;
     f.seed(2);
     f.env.backend.setFallback([](const HttpFixtureServer::Request &) {
-        Response answer = Response::json(200, resultsBody(Json::array({refused(422), refused(422)})));
+        // No status: nothing definite, so both orders wait for the next run.
+        Response answer = Response::json(200, resultsBody(Json::array({refused(0), refused(0)})));
         answer.delay = std::chrono::milliseconds(300);
         return answer;
     });
@@ -497,9 +551,9 @@ TEST(PendingOrdersUploadTest, EveryUploadOfAQueuedOrderCarriesTheKeyItWasQueuedW
     for (const PendingOrderRow &row : test::await(f.store->getAll()))
         queuedIds.append(row.order->id);
 
-    // Three failing runs of different kinds, then one that goes through.
+    // Three failing runs of different kinds (none a refusal for good), then one that goes through.
     const QList<Response> answers{
-        Response::json(200, resultsBody(Json::array({refused(422), refused(409, QStringLiteral("Busy"))}))),
+        Response::json(200, resultsBody(Json::array({refused(0), refused(0, QStringLiteral("Busy"))}))),
         Response::json(500, ""),
         Response::json(200, resultsBody(Json::array({refused(429), refused(429)}))),
         Response::json(200, resultsBody(Json::array({accepted(), accepted()}))),
@@ -526,7 +580,7 @@ TEST(PendingOrdersUploadTest, AttemptsAccumulateOverRuns)
     QueueFixture f;
     f.seed(2);
     f.env.backend.onSequence("POST", queueBulkPath,
-                             {Response::json(200, resultsBody(Json::array({refused(422), refused(409, QStringLiteral("Busy"))}))),
+                             {Response::json(200, resultsBody(Json::array({refused(0), refused(0, QStringLiteral("Busy"))}))),
                               Response::json(500, ""),
                               Response::json(200, resultsBody(Json::array({refused(429), refused(422)})))});
     for (int run = 0; run < 3; ++run)

@@ -37,6 +37,14 @@ public:
     {
         return m_inner.enqueueSentOrder(std::move(sent), std::move(key));
     }
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString key) override
+    {
+        return m_inner.journalLiveOrder(std::move(prepared), std::move(key));
+    }
+    QCoro::Task<> settleLiveOrder(QString key, bool keepQueued) override
+    {
+        return m_inner.settleLiveOrder(std::move(key), keepQueued);
+    }
     QCoro::Task<int> pendingOrdersCount() override { return m_inner.pendingOrdersCount(); }
     QCoro::Task<> syncPendingOrders() override { return m_inner.syncPendingOrders(); }
     QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int page, std::optional<QString> search,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using test::ApiTestEnv;
 using test::HttpFixtureServer;
 using test::MenuCubitFixture;
@@ -208,6 +210,164 @@ TEST(MenuCubitPlace, TheQueuedCopyIsExactlyTheBodyThatWasSent)
     ASSERT_EQ(f.env.backend.requestsTo(bulkPath).size(), 2);
     EXPECT_EQ(sentOrder(f, 0).dump(), sentOrder(f, 1).dump());
     EXPECT_EQ(sentOrder(f, 0).at("placed_offline"), false);
+}
+
+namespace {
+
+// The journal row of the order being sent, as the database holds it.
+struct JournalRow
+{
+    QString key;
+    QString state;
+};
+
+QList<JournalRow> journal(MenuCubitFixture &f)
+{
+    return test::await(f.database.run([](SQLite::Database &db) {
+        SQLite::Statement query(db, "SELECT idempotency_key, state FROM pending_orders ORDER BY rowid");
+        QList<JournalRow> rows;
+        while (query.executeStep())
+            rows.append({QString::fromStdString(query.getColumn(0).getString()),
+                         QString::fromStdString(query.getColumn(1).getString())});
+        return rows;
+    }));
+}
+
+QString sentKey(const MenuCubitFixture &f, int index = -1)
+{
+    return QString::fromStdString(sentOrder(f, index).at("idempotency_key").get<std::string>());
+}
+
+} // namespace
+
+TEST(MenuCubitJournal, AnOrderIsOnDiskInFlightBeforeItLeavesAndNoUploadTakesItMeanwhile)
+{
+    const struct
+    {
+        const char *name;
+        Response answer;
+        PlaceOrderResult result;
+        const char *stateAfter; // empty: the row is gone
+    } cases[] = {
+        {"placed", Response::json(200, accepted(31)), PlaceOrderResult::success, ""},
+        {"no definite answer", Response::json(503, "{}"), PlaceOrderResult::queuedOffline, "queued"},
+        {"refused", Response::json(422, R"({"message":"Closed"})"), PlaceOrderResult::failure, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuCubitFixture f;
+        f.loadCatalog();
+        f.cubit.addProduct(f.product(102));
+        Response slow = c.answer;
+        slow.delay = std::chrono::milliseconds(400);
+        f.env.backend.on("POST", bulkPath, slow);
+
+        QCoro::Task<PlaceOrderOutcome> placing = f.cubit.placeLiveOrder(QStringLiteral("Cash"), 1);
+        ASSERT_TRUE(test::waitUntil([&] { return f.env.backend.requestsTo(bulkPath).size() == 1; }));
+        // The request has left: its row was committed before, marked in flight.
+        const QList<JournalRow> during = journal(f);
+        ASSERT_EQ(during.size(), 1);
+        EXPECT_EQ(during.at(0).key, sentKey(f));
+        EXPECT_EQ(during.at(0).state, QStringLiteral("in_flight"));
+        // An upload started now (the Sync button) leaves it alone: one key never goes out twice at once.
+        test::await(f.orders.syncPendingOrders());
+        EXPECT_EQ(f.env.backend.requestsTo(bulkPath).size(), 1);
+
+        EXPECT_EQ(test::await(std::move(placing)).result, c.result);
+        const QList<JournalRow> after = journal(f);
+        if (std::string(c.stateAfter).empty()) {
+            EXPECT_TRUE(after.isEmpty());
+        } else {
+            ASSERT_EQ(after.size(), 1);
+            EXPECT_EQ(after.at(0).state, QString::fromLatin1(c.stateAfter));
+            EXPECT_EQ(after.at(0).key, sentKey(f, 0));
+        }
+    }
+}
+
+TEST(MenuCubitJournal, AnOrderLeftInFlightByATillThatStoppedIsQueuedAtTheNextStart)
+{
+    TestTempDir dir;
+    {
+        MenuCubitFixture first(QString(), dir.path());
+        first.loadCatalog();
+        first.cubit.addProduct(first.product(102));
+        const PlaceOrderRequest request =
+            first.orders.prepareLiveOrder(first.cubit.buildLiveOrderRequest(1, QStringLiteral("Cash"), 1));
+        test::await(first.orders.journalLiveOrder(request, QStringLiteral("key-of-the-lost-send")));
+        EXPECT_EQ(first.pendingRows(), 0);
+    }
+    MenuCubitFixture next(QString(), dir.path());
+    EXPECT_EQ(next.pendingRows(), 1);
+    next.env.backend.on("POST", bulkPath, Response::json(200, accepted(41)));
+    test::await(next.orders.syncPendingOrders());
+    EXPECT_EQ(sentKey(next), QStringLiteral("key-of-the-lost-send"));
+    EXPECT_TRUE(journal(next).isEmpty());
+}
+
+TEST(MenuCubitJournal, TryingAgainAfterAnAttemptThatCouldNotBeQueuedReusesItsKey)
+{
+    MenuCubitFixture f;
+    f.loadCatalog();
+    f.cubit.addProduct(f.product(102));
+    // The disk refuses every queue write.
+    test::await(f.database.run([](SQLite::Database &db) {
+        return db.exec("CREATE TRIGGER full_disk BEFORE INSERT ON pending_orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }));
+    f.env.backend.on("POST", bulkPath, Response::json(503, "{}"));
+    ASSERT_EQ(test::await(f.cubit.placeLiveOrder(QStringLiteral("Cash"), 1)).result, PlaceOrderResult::failure);
+    ASSERT_EQ(f.cubit.state().cart.size(), 1);
+
+    // The first key may be on the backend already: "Try again" sends the same body under it.
+    f.env.backend.on("POST", bulkPath, Response::json(200, accepted(51)));
+    ASSERT_EQ(test::await(f.cubit.placeLiveOrder(QStringLiteral("Cash"), 1)).result, PlaceOrderResult::success);
+    ASSERT_EQ(f.env.backend.requestsTo(bulkPath).size(), 2);
+    EXPECT_EQ(sentOrder(f, 0).dump(), sentOrder(f, 1).dump());
+
+    // Another cart is another order, under a new key.
+    f.cubit.addProduct(f.product(102));
+    ASSERT_EQ(test::await(f.cubit.placeLiveOrder(QStringLiteral("Cash"), 1)).result, PlaceOrderResult::success);
+    EXPECT_NE(sentKey(f, 2), sentKey(f, 0));
+}
+
+TEST(MenuCubitPark, NothingElseTouchesTheCartWhileItIsBeingParked)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(MenuCubitFixture &)> meanwhile;
+    } cases[] = {
+        {"place it", [](MenuCubitFixture &f) {
+             EXPECT_EQ(test::await(f.cubit.placeLiveOrder(QStringLiteral("Cash"), 1)).result, PlaceOrderResult::failure);
+         }},
+        {"add a line", [](MenuCubitFixture &f) { f.cubit.addProduct(f.product(100)); }},
+        {"park it again", [](MenuCubitFixture &f) {
+             EXPECT_EQ(test::await(f.cubit.suspendCurrentOrder(QStringLiteral("Copy"))), HoldOrderResult::failure);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuCubitFixture f;
+        f.loadCatalog();
+        f.cubit.addProduct(f.product(102));
+        f.env.backend.on("POST", bulkPath, Response::json(200, accepted(61)));
+        const QList<CartLineEntity> parked = f.cubit.state().cart;
+
+        QCoro::Task<HoldOrderResult> parking = f.cubit.holdCurrentOrder(QStringLiteral("Table 9"));
+        ASSERT_TRUE(f.cubit.state().isCartBusy());
+        c.meanwhile(f);
+        EXPECT_EQ(f.cubit.state().cart, parked);
+
+        EXPECT_EQ(test::await(std::move(parking)), HoldOrderResult::success);
+        EXPECT_TRUE(f.cubit.state().cart.isEmpty());
+        EXPECT_FALSE(f.cubit.state().isCartBusy());
+        ASSERT_EQ(f.cubit.state().heldOrders.size(), 1);
+        const QList<CartLineEntity> &kept = f.cubit.state().heldOrders.at(0).lines;
+        ASSERT_EQ(kept.size(), parked.size());
+        EXPECT_EQ(kept.at(0).product.id, parked.at(0).product.id);
+        EXPECT_EQ(kept.at(0).quantity, parked.at(0).quantity);
+        EXPECT_TRUE(f.env.backend.requestsTo(bulkPath).isEmpty());
+    }
 }
 
 TEST(MenuCubitPlace, TheCartIsFrozenWhileItIsBeingPlaced)

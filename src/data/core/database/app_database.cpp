@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include <SQLiteCpp/Statement.h>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -36,6 +38,20 @@ void migrate(SQLite::Database &db)
     if (stored != AppDatabase::schemaVersion)
         db.exec("PRAGMA user_version = " + std::to_string(AppDatabase::schemaVersion));
     transaction.commit();
+}
+
+// The folder lock allows one running till per database, so a row still "in flight" when the file is
+// opened belongs to a process that is gone: whether its send arrived is unknown, and the upload under
+// the same key settles that.
+void releaseOrdersInFlight(SQLite::Database &db)
+{
+    // A newer file kept as it is may lack the column; it then has no rows in flight either.
+    SQLite::Statement column(db, "SELECT 1 FROM pragma_table_info('pending_orders') WHERE name = 'state'");
+    if (!column.executeStep())
+        return;
+    const int released = db.exec("UPDATE pending_orders SET state = 'queued' WHERE state = 'in_flight'");
+    if (released > 0)
+        qCWarning(lcOrders) << released << "orders sent when the till stopped are queued for upload";
 }
 
 std::string openFailure(const QString &filePath, const QString &reason)
@@ -87,6 +103,7 @@ std::unique_ptr<SQLite::Database> openFile(const QString &directory, const QStri
         db->setBusyTimeout(static_cast<int>(AppDatabase::busyTimeout.count()));
         migrate(*db);
         useWriteAheadLog(*db, filePath);
+        releaseOrdersInFlight(*db);
         return db;
     } catch (const SQLite::Exception &error) {
         qCWarning(lcDb).noquote() << "cannot open the database" << filePath + QStringLiteral(":") << error.what();

@@ -59,7 +59,8 @@ constexpr const char *createOnHoldOrders =
 constexpr const char *createPendingOrders =
     "CREATE TABLE IF NOT EXISTS pending_orders ("
     "id TEXT PRIMARY KEY, idempotency_key TEXT NOT NULL UNIQUE, request_json TEXT NOT NULL, "
-    "created_at TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT, placed_by TEXT)";
+    "created_at TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT, placed_by TEXT, "
+    "state TEXT NOT NULL DEFAULT 'queued')";
 
 constexpr const char *createOrderInvoices =
     "CREATE TABLE IF NOT EXISTS order_invoices ("
@@ -163,4 +164,6 @@ void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
         addColumnIfMissing(db, "pending_orders", "placed_by", "TEXT");
         db.exec(createOfflineProfiles);
     }
+    if (v < 11)
+        addColumnIfMissing(db, "pending_orders", "state", "TEXT NOT NULL DEFAULT 'queued'");
 }

@@ -184,7 +184,7 @@ void OrderCartPanel::setState(const MenuState &state)
     if (totalsChanged)
         refreshTotals();
     m_search->setSuggestionSource(state);
-    setCartLocked(state.isPlacingOrder);
+    setCartLocked(state.isCartBusy());
 }
 
 void OrderCartPanel::setCartLocked(bool locked)

@@ -230,7 +230,7 @@ void OrderMenuPanel::setState(const MenuState &state)
     m_favoritesChip->setIconName(state.favoritesOnly ? QStringLiteral("favorite") : QStringLiteral("favorite_border"));
 
     m_channels->setChannels(m_session.activeChannels(), state.selectedChannelId);
-    m_cartLocked = state.isPlacingOrder;
+    m_cartLocked = state.isCartBusy();
     m_channels->setLocked(m_cartLocked);
     m_miscChip->setEnabled(!m_cartLocked);
     // The field keeps what the cashier typed, spaces included; the query is its trimmed form. Only a
