@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
-  cmake g++ ninja-build ccache pkg-config git
+  cmake g++ ninja-build ccache lld pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qt6-l10n-tools qt6-translations-l10n libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev libsqlitecpp-dev libsqlite3-dev sqlite3 libqrcodegencpp-dev

@@ -480,6 +480,29 @@ TEST_F(OrderDialogsTest, PaymentMethodDialog)
     EXPECT_EQ(test::await(std::move(chosen)), methods.at(1));
 }
 
+// A scanner's burst and its Enter over the payment dialog (open after F10, first method chosen): the
+// code goes to the cart's keeping and the dialog stays; the cashier's own Enter then confirms.
+TEST_F(OrderDialogsTest, AScannersEnterNeverAnswersADialog)
+{
+    QStringList kept;
+    OrderDialog::setScanSink([&kept](const QString &code) { kept.append(code); });
+    const QList<PaymentMethodEntity> methods{{3, QStringLiteral("Cash"), 1, true}};
+    auto chosen = SelectPaymentMethodDialog::show(window.get(), methods);
+    auto *dialog = openDialog<SelectPaymentMethodDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QWidget *keys = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+
+    QTest::keyClicks(keys, QStringLiteral("6291041500213"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(kept, QStringList{QStringLiteral("6291041500213")});
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(chosen)), methods.at(0));
+    EXPECT_EQ(kept.size(), 1);
+    OrderDialog::setScanSink({});
+}
+
 // A dialog takes the keyboard when it opens, even while another window has it: keys typed then reach
 // the dialog. Enter runs its main button; Escape cancels where cancelling is allowed.
 TEST_F(OrderDialogsTest, DialogsTakeTheKeyboardEnterConfirmsEscapeCancels)

@@ -1,5 +1,7 @@
 #include "presentation/order/cart_panel/cart_product_search_field.h"
 
+#include "presentation/order/dialogs/order_dialog.h"
+
 #include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
@@ -112,6 +114,11 @@ CartProductSearchField::CartProductSearchField(QWidget *parent)
     connect(m_suggestions, &QListWidget::itemClicked, this, &CartProductSearchField::onSuggestionClicked);
 
     qApp->installEventFilter(this);
+    // A code scanned while a dialog is open waits here, like one scanned while an order is placed.
+    OrderDialog::setScanSink([guard = QPointer<CartProductSearchField>(this)](const QString &code) {
+        if (guard)
+            guard->keepCode(code);
+    });
     retranslate();
 }
 
@@ -169,6 +176,15 @@ void CartProductSearchField::submit(const QString &text)
     m_flushTimer.stop();
     m_ownedText = false;
     m_input->clear();
+}
+
+void CartProductSearchField::keepCode(const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return;
+    m_heldCodes.append(code);
+    if (!m_held)
+        m_heldTimer.start(heldRetryMs);
 }
 
 void CartProductSearchField::submitHeldCodes()

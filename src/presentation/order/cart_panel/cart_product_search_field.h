@@ -49,6 +49,8 @@ public:
     void setHeld(bool held);
     bool isHeld() const { return m_held; }
     const QStringList &heldCodes() const { return m_heldCodes; }
+    // Keeps a code scanned elsewhere (over a dialog) and adds it once the screen has the keys again.
+    void keepCode(const QString &code);
 
 signals:
     // Enter in the field, or a completed scan.

@@ -5,6 +5,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal_layers.h"
+#include "core/widgets/pos_key_scope.h"
 
 #include <QAbstractSpinBox>
 #include <QEvent>
@@ -25,7 +26,40 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+
+namespace {
+
+OrderDialog::ScanSink &scanSink()
+{
+    static OrderDialog::ScanSink sink;
+    return sink;
+}
+
+qint64 dialogClockMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer.elapsed();
+}
+
+bool isTextField(const QWidget *widget)
+{
+    return widget && (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+                      || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget));
+}
+
+} // namespace
+
+void OrderDialog::setScanSink(ScanSink sink)
+{
+    scanSink() = std::move(sink);
+}
 
 OrderDialog::OrderDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_card(new QFrame(this))
@@ -154,6 +188,26 @@ bool OrderDialog::eventFilter(QObject *watched, QEvent *event)
 
 void OrderDialog::keyPressEvent(QKeyEvent *event)
 {
+    // Keys that come as fast as a scanner sends them are a scan, not an answer: the code goes to the
+    // cart's keeping and its Enter confirms nothing. A field's own typing is left to the field.
+    if (!isTextField(focusWidget())) {
+        // What was typed before a pause is no scan: dropped, as the dialog always dropped keys.
+        const qint64 now = dialogClockMs();
+        m_scan.flushIfStale(now);
+        const PosKeyEvent key = PosKeyScope::toPosKeyEvent(*event);
+        const BarcodeWedgeStep step = m_scan.handle(key, now);
+        if (step.code) {
+            if (scanSink())
+                scanSink()(*step.code);
+            event->accept();
+            return;
+        }
+        // A character is swallowed as ever; an Enter after too few quick characters is a person's.
+        if (step.handled && !BarcodeWedgeBuffer::isTerminator(key.key)) {
+            event->accept();
+            return;
+        }
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
     if (!enter || modifiers != Qt::NoModifier) {
@@ -164,10 +218,7 @@ void OrderDialog::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     // A text field passes on the Enter it has already acted on (submit, next field): not again here.
-    const QWidget *focus = focusWidget();
-    const bool inTextField = focus && (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus)
-                                       || qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QTextEdit *>(focus));
-    if (!inTextField && m_primary && m_primary->isVisible() && m_primary->isEnabled())
+    if (!isTextField(focusWidget()) && m_primary && m_primary->isVisible() && m_primary->isEnabled())
         m_primary->click();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/widgets/dialog_result.h"
+#include "domain/barcode/barcode_wedge_buffer.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -36,6 +38,11 @@ public:
     void setPrimaryButton(QPushButton *button);
     QPushButton *primaryButton() const;
     bool isDismissible() const { return m_dismissible; }
+
+    // Where a barcode scanned while a dialog is open goes (the cart's scanner field keeps it for
+    // later): a scanner's burst and its Enter never answer a dialog. One receiver for the process.
+    using ScanSink = std::function<void(const QString &code)>;
+    static void setScanSink(ScanSink sink);
 
     // Space between the card and the window's edges.
     static constexpr int inset = 24;
@@ -82,6 +89,7 @@ private:
 
     QFrame *m_card;
     QPointer<QPushButton> m_primary;
+    BarcodeWedgeBuffer m_scan;
     bool m_dismissible = true;
     bool m_closingByCode = false;
 };
