@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AppSettings;
+struct AppSettings;
 class AuthLogoutHandler;
 class AuthSessionHolder;
 class AuthLogoutUi;

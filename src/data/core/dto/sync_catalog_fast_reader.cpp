@@ -6,7 +6,9 @@
 // g++ 12 sees the value slot of the parser's error-or-value results as read before it is set, inside
 // the parser's own inline code, where every read is behind a check of the error.
 #pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized" // GCC only
+#endif
 
 // The parser's classes change shape with this switch: it must match the library's own build.
 #ifndef SIMDJSON_THREADS_ENABLED
