@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +62,16 @@ bool PosKeyScope::textFieldHasFocus()
     if (const auto *combo = qobject_cast<const QComboBox *>(focus))
         return combo->isEditable();
     return false;
+}
+
+qint64 PosKeyScope::monotonicMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer.elapsed();
 }
 
 PosKeyEvent PosKeyScope::toPosKeyEvent(const QKeyEvent &event)

@@ -43,6 +43,8 @@ public:
     // Whether the widget holding the keyboard focus is an editable text field.
     static bool textFieldHasFocus();
     static PosKeyEvent toPosKeyEvent(const QKeyEvent &event);
+    // Milliseconds on one steady clock for every key-timing rule (the scanner's wedge buffers).
+    static qint64 monotonicMs();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

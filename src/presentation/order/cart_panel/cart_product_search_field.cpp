@@ -22,15 +22,6 @@ namespace {
 constexpr int searchFieldHeight = 44;
 constexpr int suggestionRowHeight = 36;
 
-qint64 monotonicMs()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return timer.elapsed();
-}
 
 QString fieldStyleSheet()
 {
@@ -79,7 +70,7 @@ CartProductSearchField::CartProductSearchField(QWidget *parent)
       m_input(new QLineEdit(this)),
       m_suggestions(new QListWidget(this)),
       m_buffer(BarcodeWedgeBuffer::Config{100, 3, 256, {QStringLiteral("0")}}),
-      m_clock(monotonicMs)
+      m_clock(&PosKeyScope::monotonicMs)
 {
     setObjectName(QStringLiteral("cartProductSearchField"));
     m_input->setObjectName(QStringLiteral("cartSearchInput"));
@@ -149,7 +140,7 @@ void CartProductSearchField::clearAndFocus()
 
 void CartProductSearchField::setClock(std::function<qint64()> clock)
 {
-    m_clock = clock ? std::move(clock) : std::function<qint64()>(monotonicMs);
+    m_clock = clock ? std::move(clock) : std::function<qint64()>(&PosKeyScope::monotonicMs);
 }
 
 void CartProductSearchField::setHeld(bool held)

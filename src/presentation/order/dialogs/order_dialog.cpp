@@ -26,8 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 namespace {
@@ -36,16 +34,6 @@ OrderDialog::ScanSink &scanSink()
 {
     static OrderDialog::ScanSink sink;
     return sink;
-}
-
-qint64 dialogClockMs()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return timer.elapsed();
 }
 
 bool isTextField(const QWidget *widget)
@@ -192,7 +180,7 @@ void OrderDialog::keyPressEvent(QKeyEvent *event)
     // cart's keeping and its Enter confirms nothing. A field's own typing is left to the field.
     if (!isTextField(focusWidget())) {
         // What was typed before a pause is no scan: dropped, as the dialog always dropped keys.
-        const qint64 now = dialogClockMs();
+        const qint64 now = PosKeyScope::monotonicMs();
         m_scan.flushIfStale(now);
         const PosKeyEvent key = PosKeyScope::toPosKeyEvent(*event);
         const BarcodeWedgeStep step = m_scan.handle(key, now);
