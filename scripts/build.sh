@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one of the project's build folders, always with the same options, so that the
-# run, test, screenshot and benchmark commands share them (and the compiler cache serves each from the
-# others). Usage: scripts/build.sh <run|test|bench> [targets...]   (no targets: everything the folder has)
+# Configures and builds one of the project's build folders, always with the same options.
+# Usage: scripts/build.sh <test|release|bench> [targets...]   (no targets: everything the folder has)
 #
-#   run    build/run: the client, the demo backend and the printer emulator, optimised, warnings as errors
-#   test   build/test: everything with its tests, under AddressSanitizer and UndefinedBehaviorSanitizer
-#   bench  build/bench: the run folder's options plus the benchmarks and the test helpers they use
+#   test     build/test: everything with its tests, under AddressSanitizer and UndefinedBehaviorSanitizer.
+#            The run and screenshot commands build their programs here too, so whichever of the README's
+#            commands runs second finds the product built.
+#   release  build/release: the client, the demo backend and the printer emulator, optimised, warnings as
+#            errors (for packaging and for trying the client without sanitizers)
+#   bench    build/bench: the release options plus the benchmarks and the test helpers they use (figures
+#            from a sanitizer build would measure the sanitizers)
 #
 # After a build, <folder>/paths.sh names the built programs (see CMakeLists.txt); scripts source it
 # instead of spelling out where the build puts them.
@@ -14,13 +17,13 @@ cd "$(dirname "$0")/.."
 # --dir <name> prints the folder of that build and builds nothing.
 print_dir=0
 if [ "${1:-}" = "--dir" ]; then print_dir=1; shift; fi
-profile=${1:?usage: scripts/build.sh [--dir] <run|test|bench> [targets...]}
+profile=${1:?usage: scripts/build.sh [--dir] <test|release|bench> [targets...]}
 shift
 
 # Line tables (-g1) are all a stack trace needs, and compile a third faster than full debug information.
 optimised=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DVANTRO_WERROR=ON)
 case $profile in
-  run) dir=build/run
+  release) dir=build/release
        options=("${optimised[@]}" -DVANTRO_BUILD_TESTS=OFF -DVANTRO_BUILD_BENCH=OFF) ;;
   test) dir=build/test
         # -O1 keeps the sanitizer runs quick.
@@ -28,7 +31,7 @@ case $profile in
                  -DVANTRO_BUILD_TESTS=ON -DVANTRO_BUILD_BENCH=OFF) ;;
   bench) dir=build/bench
          options=("${optimised[@]}" -DVANTRO_BUILD_TESTS=ON -DVANTRO_BUILD_BENCH=ON) ;;
-  *) echo "build: unknown build '$profile' (run, test or bench)" >&2; exit 2 ;;
+  *) echo "build: unknown build '$profile' (test, release or bench)" >&2; exit 2 ;;
 esac
 if ((print_dir)); then echo "$dir"; exit 0; fi
 

@@ -5,7 +5,7 @@
 # backends on free ports, each with its own data folder, stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-$(scripts/build.sh --dir run)}
+build=${1:-$(scripts/build.sh --dir test)}
 # shellcheck source=/dev/null
 [[ -f "$build/paths.sh" ]] && . "$build/paths.sh"
 server=${vantro_demo_server:-$build/server/vantro_demo_server}

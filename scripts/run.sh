@@ -19,8 +19,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 scripts/setup.sh
-scripts/build.sh run vantro vantro_demo_server vantro_printer_sim
-build=$(scripts/build.sh --dir run)
+# The test command's build: after scripts/test.sh nothing is left to build, and the other way round
+# only the tests are. VANTRO_BUILD=release runs the optimised client without sanitizers instead.
+profile=${VANTRO_BUILD:-test}
+scripts/build.sh "$profile" vantro vantro_demo_server vantro_printer_sim
+build=$(scripts/build.sh --dir "$profile")
 # shellcheck source=/dev/null
 . "$build/paths.sh"
 
@@ -52,6 +55,10 @@ for _ in $(seq 1 150); do
   sleep 0.2
 done
 
+# The test build's client carries the sanitizers: a leak report when it closes is not for a user's eyes
+# (the test command sets its own, stricter options).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export VANTRO_API_BASE_URL="http://127.0.0.1:$port/api/v1"
 export VANTRO_PROBE_URL_1="http://127.0.0.1:$port/"
 export VANTRO_PROBE_URL_2="http://127.0.0.1:$port/"

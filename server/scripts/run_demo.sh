@@ -4,7 +4,7 @@
 # Usage: server/scripts/run_demo.sh [build-dir] [server options...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${1:-$(scripts/build.sh --dir run)}
+build=${1:-$(scripts/build.sh --dir test)}
 [ $# -gt 0 ] && shift
 # shellcheck source=/dev/null
 . "$build/paths.sh"
