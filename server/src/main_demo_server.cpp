@@ -1,26 +1,13 @@
 #include "app/demo_server.h"
 #include "app/server_options.h"
 
+#include "common/quit_on_signal.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSocketNotifier>
+#include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -45,15 +32,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     // Ctrl+C and SIGTERM close realtime clients with 4200 before leaving.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&server, notifier] {
-            notifier->setEnabled(false);
-            server.stop();
-            QTimer::singleShot(200, qApp, &QCoreApplication::quit);
-        });
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-    }
+    vds::quitOnSignal([&server] {
+        server.stop();
+        QTimer::singleShot(200, qApp, &QCoreApplication::quit);
+    });
     return app.exec();
 }

@@ -1,3 +1,4 @@
+#include "common/quit_on_signal.h"
 #include "printer/printer_emulator.h"
 
 #include <QCommandLineParser>
@@ -53,5 +54,7 @@ int main(int argc, char **argv)
         printers.push_back(std::move(printer));
     }
     std::fflush(stdout);
+    // Through the event loop: a ticket is never cut off halfway through being saved.
+    vds::quitOnSignal([] { QCoreApplication::quit(); });
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "core/no_internet/no_internet_controller.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
 #include "core/session/auth_session_holder.h"
+#include "core/session/sale_activity.h"
 #include "data/core/api/api_request_context.h"
 
 // The objects the whole process shares. One instance, owned by the composition root and handed to
@@ -26,4 +27,5 @@ public:
     ApiRequestContext requestContext;
     AuthSessionHolder session;
     PendingOrdersSyncController pendingOrders;
+    SaleActivity saleActivity;
 };

@@ -7,6 +7,7 @@
 #include "core/no_internet/no_internet_controller.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
 #include "core/session/auth_session_holder.h"
+#include "core/session/sale_activity.h"
 #include "core/utils/launch_task.h"
 #include "data/core/api/api_request_context.h"
 #include "domain/repositories/call_center_orders_repository.h"
@@ -72,7 +73,8 @@ OrderWorkspaceServices workspaceServices(ServiceRegistry &s)
                                   s.get<DiscountsRepository>(),
                                   s.ref<NoInternetHandler>(),
                                   [chain](PlacedOrderPrintJob job) { return printWith(chain, std::move(job)); },
-                                  s.ref<LocalSettingsRepository>()};
+                                  s.ref<LocalSettingsRepository>(),
+                                  &s.ref<SaleActivity>()};
 }
 
 // The panel follows the window's size class for as long as it exists.
@@ -147,7 +149,7 @@ QWidget *buildHomeScreen(ServiceRegistry &s, const HomePanels &panels)
         CallCenterCubitContext{&session, &s.ref<ApiRequestContext>()});
     auto *screen = new HomeScreen(HomeScreenDeps{menu, session, s.ref<AppSettings>(), workspaceServices(s), panels,
                                                  std::make_shared<AuthLogoutHandler>(s.ref<AuthRepository>(), session),
-                                                 callCenter});
+                                                 callCenter, &s.ref<SaleActivity>()});
     launchTask(callCenter->start());
     return screen;
 }

@@ -6,15 +6,25 @@
 #include "core/desktop/ui_probe.h"
 #include "core/localization/s.h"
 #include "core/logging/log_handler.h"
+#include "core/utils/termination_signals.h"
 #include "data/core/database/database_folder_lock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSessionManager>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
+
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -90,10 +100,30 @@ int runWithoutDisplay(int argc, char *argv[])
     return 1;
 }
 
+// Qt warns on every start when the session gives no runtime folder (root shells, xvfb-run): give it the
+// private folder it would fall back to, created the way it expects.
+void provideRuntimeDir()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
+    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat info {};
+    // Only a folder of ours that nobody else can read is a runtime folder.
+    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 0077) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", dir);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    provideRuntimeDir();
     if (!displayAvailable(argc, argv))
         return runWithoutDisplay(argc, argv);
 
@@ -115,8 +145,20 @@ int main(int argc, char *argv[])
     AppVersion::init();
     S::setContactValues(*settings);
 
-    MyApp root(*settings);
-    DesktopWindowBootstrap::init(root.window());
-    UiProbe::startFromEnvironment(&app);
-    return app.exec();
+    int status = 0;
+    {
+        MyApp root(*settings);
+        if (TerminationSignals *termination = TerminationSignals::install())
+            QObject::connect(termination, &TerminationSignals::requested, &root, &MyApp::endOnRequest);
+        // The end of the user's session, where the platform reports it: the session manager ends the
+        // process afterwards, so a running placement gets its time now.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &root,
+                         [&root](QSessionManager &) { root.finishPlacementNow(); });
+        DesktopWindowBootstrap::init(root.window());
+        UiProbe::startFromEnvironment(&app);
+        status = app.exec();
+    }
+    // After the window, the pages and the database are gone: the log's last line.
+    LogHandler::uninstall();
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_shell/app_locale_scope.h"
 #include "core/app_shell/app_shell_overlay.h"
+#include "core/app_shell/leave_guard.h"
 #include "core/app_shell/no_internet_handler.h"
 #include "app/app_globals.h"
 #include "app/repository_providers.h"
@@ -15,7 +16,13 @@
 #include "data/datasources/menu_local_data_source.h"
 #include "domain/repositories/orders_repository.h"
 
+#include "core/logging/log_categories.h"
+#include "core/utils/launch_task.h"
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MyApp::MyApp(AppSettings settings, QObject *parent)
@@ -61,15 +68,64 @@ MyApp::MyApp(AppSettings settings, QObject *parent)
                                       .updates = m_globals->updates,
                                       .session = m_globals->session,
                                       .orders = [registry]() -> OrdersRepository & { return registry->ref<OrdersRepository>(); },
+                                      .activity = &m_globals->saleActivity,
                                   },
                                   m_window.get());
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
+    m_closeGuard = new AppCloseGuard(m_window.get(), m_globals->saleActivity);
 
     // Sign-in and sign-out change the session together with the route.
     connect(m_navigator.get(), &AppNavigator::currentRouteChanged, m_shell, &AppShellOverlay::refreshSession);
     m_navigator->removeAllAndOpen(AppRoutes::splash);
+}
+
+void MyApp::endOnRequest(const QString &reason)
+{
+    auto finish = [](QPointer<MyApp> self) {
+        if (!self)
+            return;
+        if (self->m_closeGuard)
+            self->m_closeGuard->closeNow();
+        // A dialog left open would keep the event loop going after the main window closed.
+        QCoreApplication::quit();
+    };
+    if (m_ending) {
+        qCWarning(lcApp).noquote() << "Asked again to end (" << reason << "): ending now";
+        finish(this);
+        return;
+    }
+    m_ending = true;
+    SaleActivity &activity = m_globals->saleActivity;
+    if (!activity.isBusy()) {
+        qCWarning(lcApp).noquote() << "Ending on" << reason;
+        finish(this);
+        return;
+    }
+    qCWarning(lcApp).noquote() << "Ending on" << reason << "once the order being placed has printed (at most"
+                  << placementLimit.count() << "s)";
+    launchTask([](QPointer<MyApp> self, SaleActivity *activity, auto finish) -> QCoro::Task<void> {
+        const bool idle = co_await activity->waitUntilIdle(placementLimit);
+        if (!idle)
+            qCWarning(lcApp) << "Ending while an order is still being placed: its journal row is queued again at the next start";
+        finish(self);
+    }(QPointer<MyApp>(this), &activity, finish));
+}
+
+void MyApp::finishPlacementNow()
+{
+    SaleActivity &activity = m_globals->saleActivity;
+    if (!activity.isBusy())
+        return;
+    qCWarning(lcApp) << "The session is ending: waiting for the order being placed";
+    QEventLoop loop;
+    connect(&activity, &SaleActivity::changed, &loop, [&loop, &activity] {
+        if (!activity.isBusy())
+            loop.quit();
+    });
+    QTimer::singleShot(placementLimit, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 MyApp::~MyApp()

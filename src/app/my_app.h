@@ -4,8 +4,10 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
+class AppCloseGuard;
 class AppGlobals;
 class AppLocaleScope;
 class AppNavigator;
@@ -31,6 +33,16 @@ public:
     AppNavigator &navigator() { return *m_navigator; }
     NoInternetHandler &noInternetHandler() { return *m_noInternet; }
     AppShellOverlay *shell() const { return m_shell; }
+    AppCloseGuard *closeGuard() const { return m_closeGuard; }
+
+    // The system asked the process to end (`reason`: "SIGTERM", ...): like closing the window, but
+    // nobody is asked. A running placement gets `placementLimit` to finish its tickets (its journal row
+    // keeps the sale either way); a second request ends at once. The event loop then quits.
+    void endOnRequest(const QString &reason);
+    static constexpr std::chrono::seconds placementLimit{10};
+    // Before the session ends under the process: lets a running placement finish (within the same
+    // limit) while the events go on, then returns.
+    void finishPlacementNow();
 
 private:
     // Declared in the order of creation; destroyed the other way round, the window first.
@@ -42,4 +54,6 @@ private:
     std::unique_ptr<AppNavigator> m_navigator;
     std::unique_ptr<QWidget> m_window;
     AppShellOverlay *m_shell = nullptr; // owned by the window
+    AppCloseGuard *m_closeGuard = nullptr; // owned by the window
+    bool m_ending = false;
 };

@@ -75,6 +75,7 @@ void processWideObjects(ServiceRegistry &r, AppGlobals &g)
     r.addInstance<ApiRequestContext>(g.requestContext);
     r.addInstance<AuthSessionHolder>(g.session);
     r.addInstance<PendingOrdersSyncController>(g.pendingOrders);
+    r.addInstance<SaleActivity>(g.saleActivity);
 }
 
 void localDatabaseProviders(ServiceRegistry &r, AppGlobals &g)
@@ -167,6 +168,15 @@ void apiRepositoryProviders(ServiceRegistry &r, AppGlobals &g)
         orders->setPlacedBy([&g]() -> std::optional<QString> {
             const QString name = g.session.cashierDisplayName().trimmed();
             return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        });
+        orders->setOwner([&g]() {
+            PendingOrderOwner owner;
+            if (const auto &login = g.session.login()) {
+                owner.companyCode = login->companyCode;
+                owner.branchId = g.session.branch() ? std::optional<int>(g.session.branch()->id) : login->branchId;
+            }
+            owner.deviceId = g.requestContext.fingerprint();
+            return owner;
         });
         return orders;
     });

@@ -130,7 +130,8 @@ TEST_F(LogHandlerTest, TheFileIsRotatedPastTheCapKeepingOneOlderFile)
     EXPECT_FALSE(QFileInfo::exists(logPath + QStringLiteral(".2")));
     const QString current = readFile(logPath);
     const QString previous = readFile(previousPath);
-    EXPECT_TRUE(current.endsWith(u"line 099\n")) << current.toStdString();
+    // The last message, then the line that says the file was closed in order.
+    EXPECT_TRUE(current.contains(QRegularExpression(QStringLiteral("line 099\n[^\n]* log closed\n$")))) << current.toStdString();
     EXPECT_FALSE(current.contains(u"earlier-run"));
     EXPECT_FALSE(previous.contains(u"earlier-run"));
     // No line is lost between the two files: the current one starts where the older one stopped.

@@ -118,6 +118,13 @@ Client::~Client()
     m_process.waitForFinished(2000);
 }
 
+bool Client::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    return m_process.waitForFinished(static_cast<int>(timeout.count()));
+}
+
 QString Client::output()
 {
     m_output += QString::fromUtf8(m_process.readAll());

@@ -74,6 +74,10 @@ public:
     // Routes opened so far, in order.
     QStringList routes();
     bool waitForRoute(const QString &route, std::chrono::milliseconds timeout);
+    // Waits for the client to end by itself; answers whether it did.
+    bool waitForExit(std::chrono::milliseconds timeout);
+    int exitCode() const { return m_process.exitCode(); }
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
 
 private:
     QProcess m_process;

@@ -1,6 +1,7 @@
 #include "core/app_shell/app_shell_overlay.h"
 
 #include "core/app_shell/app_update_overlay.h"
+#include "core/app_shell/leave_guard.h"
 #include "core/app_shell/no_internet_banner.h"
 #include "core/app_shell/offline_session_marker.h"
 #include "core/app_shell/pending_orders_sync_notification.h"
@@ -148,6 +149,12 @@ QCoro::Task<> AppShellOverlay::offerOnlineSignIn()
     m_onlineSignInOffered = false;
     if (chosen != 1 || !m_services.session.isOfflineSession())
         co_return;
+    // Opening the sign-in screen takes the order screen down: not under a placement still printing.
+    if (m_services.activity) {
+        const bool mayLeave = co_await LeaveGuard::waitForSale(this, *m_services.activity);
+        if (!self || !mayLeave || !m_services.session.isOfflineSession())
+            co_return;
+    }
     // The waiting orders go up with the "Sync" prompt once the online sign-in has filled the session.
     const OfflineSignInEntity who = *m_services.session.offlineSignIn();
     m_services.session.clear();

@@ -17,6 +17,7 @@ class OfflineSessionMarker;
 class OrdersRepository;
 class PendingOrdersSyncController;
 class PendingOrdersSyncNotification;
+class SaleActivity;
 
 // What the shell listens to and acts on; all of it outlives the shell.
 struct AppShellServices
@@ -28,6 +29,8 @@ struct AppShellServices
     AuthSessionHolder &session;
     // Resolved when first needed, so the orders stack is built only when there is something to do.
     std::function<OrdersRepository &()> orders;
+    // The online sign-in of an offline session waits for a placement it would cut short; may be none.
+    SaleActivity *activity = nullptr;
 };
 
 // The layer around every page: the offline banner while the connection is down, the pending-orders

@@ -64,6 +64,10 @@ QString S::callCenterReturnTitle() { return MessageCatalog::text(QStringLiteral(
 QString S::callCenterReturnedSuccess() { return MessageCatalog::text(QStringLiteral("callCenterReturnedSuccess"), QStringLiteral("Order returned to the call center")); }
 QString S::callCenterSearchHint() { return MessageCatalog::text(QStringLiteral("callCenterSearchHint"), QStringLiteral("Search by name or phone")); }
 QString S::callCenterUpdatedOrder(const QString &reference) { return MessageCatalog::format(QStringLiteral("callCenterUpdatedOrder"), QStringLiteral("Call center updated {0}"), {reference}); }
+QString S::closeCartClose() { return MessageCatalog::text(QStringLiteral("closeCartClose"), QStringLiteral("Close anyway")); }
+QString S::closeCartMessage() { return MessageCatalog::text(QStringLiteral("closeCartMessage"), QStringLiteral("The cart holds items that were not placed. Closing now loses them.")); }
+QString S::closeCartStay() { return MessageCatalog::text(QStringLiteral("closeCartStay"), QStringLiteral("Keep the cart")); }
+QString S::closeCartTitle() { return MessageCatalog::text(QStringLiteral("closeCartTitle"), QStringLiteral("Close Vantro?")); }
 QString S::configFailureMessage() { return MessageCatalog::text(QStringLiteral("configFailureMessage"), QStringLiteral("Something went wrong while loading app settings. Please check your connection and try again.")); }
 QString S::configFailureTitle() { return MessageCatalog::text(QStringLiteral("configFailureTitle"), QStringLiteral("Unable to load configuration")); }
 QString S::connectionBackMessage(const QString &count) { return MessageCatalog::format(QStringLiteral("connectionBackMessage"), QStringLiteral("Sign in online to send the {0} waiting order(s)."), {count}); }
@@ -139,6 +143,10 @@ QString S::homePlaceholderTitle() { return MessageCatalog::text(QStringLiteral("
 QString S::kitchenTicketCheckSection(const QString &section) { return MessageCatalog::format(QStringLiteral("kitchenTicketCheckSection"), QStringLiteral("Check the {0} section"), {section}); }
 QString S::kitchenTicketItem() { return MessageCatalog::text(QStringLiteral("kitchenTicketItem"), QStringLiteral("Item")); }
 QString S::kitchenTicketQuantity() { return MessageCatalog::text(QStringLiteral("kitchenTicketQuantity"), QStringLiteral("Qty")); }
+QString S::leaveAnyway() { return MessageCatalog::text(QStringLiteral("leaveAnyway"), QStringLiteral("Leave anyway")); }
+QString S::leaveOrderRunningMessage() { return MessageCatalog::text(QStringLiteral("leaveOrderRunningMessage"), QStringLiteral("Its kitchen tickets and receipt are still being sent. Wait until it is done, or leave anyway?")); }
+QString S::leaveOrderRunningTitle() { return MessageCatalog::text(QStringLiteral("leaveOrderRunningTitle"), QStringLiteral("An order is being placed")); }
+QString S::leaveWait() { return MessageCatalog::text(QStringLiteral("leaveWait"), QStringLiteral("Wait")); }
 QString S::loginButton() { return MessageCatalog::text(QStringLiteral("loginButton"), QStringLiteral("Login")); }
 QString S::loginCompanyCodeHint() { return MessageCatalog::text(QStringLiteral("loginCompanyCodeHint"), QStringLiteral("Enter company code")); }
 QString S::loginCompanyCodeLabel() { return MessageCatalog::text(QStringLiteral("loginCompanyCodeLabel"), QStringLiteral("Company Code")); }

@@ -68,6 +68,10 @@ public:
     static QString callCenterReturnedSuccess();
     static QString callCenterSearchHint();
     static QString callCenterUpdatedOrder(const QString &reference);
+    static QString closeCartClose();
+    static QString closeCartMessage();
+    static QString closeCartStay();
+    static QString closeCartTitle();
     static QString configFailureMessage();
     static QString configFailureTitle();
     static QString connectionBackMessage(const QString &count);
@@ -143,6 +147,10 @@ public:
     static QString kitchenTicketCheckSection(const QString &section);
     static QString kitchenTicketItem();
     static QString kitchenTicketQuantity();
+    static QString leaveAnyway();
+    static QString leaveOrderRunningMessage();
+    static QString leaveOrderRunningTitle();
+    static QString leaveWait();
     static QString loginButton();
     static QString loginCompanyCodeHint();
     static QString loginCompanyCodeLabel();

@@ -139,6 +139,9 @@ void LogHandler::uninstall()
     QLoggingCategory::setFilterRules(QString());
     HandlerState &s = handlerState();
     std::lock_guard<std::mutex> lock(s.mutex);
+    // Like the opening line, whatever the level: a file without it was cut off (a crash, a kill).
+    if (s.file)
+        s.file->write(formatLine(QDateTime::currentDateTimeUtc(), QtInfoMsg, "vantro.app", QStringLiteral("log closed")).toUtf8());
     s.file.reset();
     s.level = LogLevel::warning;
     s.toStderr = true;

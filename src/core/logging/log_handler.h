@@ -30,7 +30,7 @@ public:
 
     // Replaces any earlier installation (and its file).
     static void install(const Options &options);
-    // Back to Qt's own handler; closes the file.
+    // Back to Qt's own handler; closes the file with a "log closed" line.
     static void uninstall();
 
     // QLoggingCategory filter rules for the "vantro.*" categories at `level`.

@@ -17,17 +17,31 @@ QCoro::Task<> SqlitePendingOrdersLocalDataSource::upsert(PendingOrderEntity orde
     const std::optional<std::string> placedBy =
         order.placedBy ? std::optional<std::string>(order.placedBy->toStdString()) : std::nullopt;
     const char *state = PendingOrderModel::stateText(order.state);
-    return m_database.run([model, placedBy, state](SQLite::Database &db) {
+    const PendingOrderOwner owner = order.owner;
+    return m_database.run([model, placedBy, state, owner](SQLite::Database &db) {
         // REPLACE also clears a row holding the same idempotency key under another id.
         SQLite::Statement insert(db, "INSERT OR REPLACE INTO pending_orders "
-                                     "(id, idempotency_key, request_json, created_at, attempts, last_error, placed_by, state) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                                     "(id, idempotency_key, request_json, created_at, attempts, last_error, placed_by, state, "
+                                     "company_code, branch_id, device_id) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         model.bindTo(insert);
-        if (placedBy)
-            insert.bind(7, *placedBy);
-        else
-            insert.bind(7);
+        const auto bindText = [&insert](int index, const std::optional<std::string> &text) {
+            if (text)
+                insert.bind(index, *text);
+            else
+                insert.bind(index);
+        };
+        bindText(7, placedBy);
         insert.bind(8, state);
+        const auto textOf = [](const QString &text) {
+            return text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
+        };
+        bindText(9, textOf(owner.companyCode));
+        if (owner.branchId)
+            insert.bind(10, *owner.branchId);
+        else
+            insert.bind(10);
+        bindText(11, textOf(owner.deviceId));
         insert.exec();
     });
 }
@@ -37,7 +51,8 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
     return m_database.run([](SQLite::Database &db) {
         // Orders queued within one millisecond keep the order they were queued in.
         SQLite::Statement query(db, "SELECT id, idempotency_key, request_json, created_at, attempts, last_error, "
-                                    "rowid, placed_by, state FROM pending_orders ORDER BY created_at ASC, rowid ASC");
+                                    "rowid, placed_by, state, company_code, branch_id, device_id FROM pending_orders "
+                                    "ORDER BY created_at ASC, rowid ASC");
         QList<PendingOrderRow> rows;
         while (query.executeStep()) {
             PendingOrderRow row;
@@ -52,6 +67,15 @@ QCoro::Task<QList<PendingOrderRow>> SqlitePendingOrdersLocalDataSource::getAll()
                 const SQLite::Column state = query.getColumn(8);
                 row.order->state = PendingOrderModel::stateFromText(
                     state.isText() ? QString::fromStdString(state.getString()) : QString());
+                const SQLite::Column company = query.getColumn(9);
+                if (company.isText())
+                    row.order->owner.companyCode = QString::fromStdString(company.getString());
+                const SQLite::Column branch = query.getColumn(10);
+                if (branch.isInteger())
+                    row.order->owner.branchId = branch.getInt();
+                const SQLite::Column device = query.getColumn(11);
+                if (device.isText())
+                    row.order->owner.deviceId = QString::fromStdString(device.getString());
                 row.attempts = row.order->attempts;
             } catch (const std::exception &error) {
                 row.readError = QString::fromUtf8(error.what());

@@ -28,6 +28,6 @@ struct LoginModel
     // Refresh token, token type and expiry stay behind: nothing refreshes a token.
     LoginEntity toEntity() const
     {
-        return {requiresDeviceRegistration, accessToken, AuthUserEntity{user.name}, branchId, branchName};
+        return {requiresDeviceRegistration, accessToken, AuthUserEntity{user.name}, branchId, branchName, QString()};
     }
 };

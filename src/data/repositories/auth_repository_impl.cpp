@@ -6,8 +6,10 @@
 
 QCoro::Task<LoginEntity> AuthRepositoryImpl::login(QString companyCode, QString password, QString username)
 {
+    const QString company = companyCode.trimmed();
     const LoginModel model = co_await m_remote->login(std::move(companyCode), std::move(password), std::move(username));
     LoginEntity entity = model.toEntity();
+    entity.companyCode = company;
     if (!entity.accessToken.isEmpty())
         m_provider.setBearerToken(entity.accessToken);
     co_return entity;

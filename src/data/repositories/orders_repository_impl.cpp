@@ -47,6 +47,8 @@ struct UploadSources
     std::shared_ptr<OrdersRemoteDataSource> remote;
     std::shared_ptr<PendingOrdersLocalDataSource> pending;
     std::shared_ptr<OrderInvoicesLocalDataSource> invoices;
+    // The session uploading: only its company's and branch's rows go.
+    PendingOrderOwner uploader;
 };
 
 QCoro::Task<> markBatch(std::shared_ptr<PendingOrdersLocalDataSource> pending, QList<PendingOrderEntity> batch,
@@ -161,17 +163,25 @@ QCoro::Task<> uploadQueue(UploadSources sources)
     // the reason and stays queued; the others go out.
     QList<PendingOrderEntity> readable;
     readable.reserve(rows.size());
+    int othersRows = 0;
     for (const PendingOrderRow &row : rows) {
         if (row.order) {
-            // An order being sent live right now, or refused for good, is not uploaded.
-            if (row.order->state == PendingOrderState::queued)
+            // An order being sent live right now, or refused for good, is not uploaded; nor one of
+            // another company or branch, which this session's token would post to the wrong place.
+            if (row.order->state != PendingOrderState::queued)
+                continue;
+            if (row.order->owner.uploadableBy(sources.uploader))
                 readable.append(*row.order);
+            else
+                ++othersRows;
             continue;
         }
         qCWarning(lcSync).noquote() << "Queued row" << row.rowId << "cannot be read:" << row.readError;
         co_await sources.pending->markRowAttempt(row.rowId, row.attempts + 1, row.readError);
     }
 
+    if (othersRows > 0)
+        qCInfo(lcSync) << othersRows << "queued order(s) of another company or branch wait for a session of theirs";
     for (qsizetype start = 0; start < readable.size(); start += OrdersRepositoryImpl::uploadBatchSize) {
         const bool goOn = co_await uploadBatch(sources, readable.mid(start, OrdersRepositoryImpl::uploadBatchSize));
         if (!goOn)
@@ -270,6 +280,7 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueOfflineOrder(bool placedOffline, Plac
         .lastError = std::nullopt,
         .placedBy = m_placedBy ? m_placedBy() : std::nullopt,
         .state = PendingOrderState::queued,
+        .owner = currentOwner(),
     };
     return m_pending->upsert(std::move(order));
 }
@@ -292,6 +303,7 @@ PendingOrderEntity OrdersRepositoryImpl::sentOrderRow(const PlaceOrderRequest &s
         .lastError = std::nullopt,
         .placedBy = m_placedBy ? m_placedBy() : std::nullopt,
         .state = state,
+        .owner = currentOwner(),
     };
 }
 
@@ -312,9 +324,26 @@ QCoro::Task<> OrdersRepositoryImpl::settleLiveOrder(QString idempotencyKey, bool
     return m_pending->deleteOrder(std::move(idempotencyKey));
 }
 
+PendingOrderOwner OrdersRepositoryImpl::currentOwner() const
+{
+    return m_owner ? m_owner() : PendingOrderOwner{};
+}
+
 QCoro::Task<int> OrdersRepositoryImpl::pendingOrdersCount()
 {
-    return m_pending->count();
+    // Without owners on record every row counts, as the table says.
+    if (!m_owner)
+        co_return co_await m_pending->count();
+    const PendingOrderOwner session = currentOwner();
+    const std::shared_ptr<PendingOrdersLocalDataSource> pending = m_pending;
+    const QList<PendingOrderRow> rows = co_await pending->getAll();
+    int count = 0;
+    for (const PendingOrderRow &row : rows) {
+        // An unreadable row still waits here, so it is counted; other branches' rows are not this till's to send.
+        if (!row.order || (row.order->state != PendingOrderState::inFlight && row.order->owner.uploadableBy(session)))
+            ++count;
+    }
+    co_return count;
 }
 
 QCoro::Task<> OrdersRepositoryImpl::syncPendingOrders()
@@ -327,7 +356,7 @@ QCoro::Task<> OrdersRepositoryImpl::syncPendingOrders()
         promise->start();
         upload = promise->future();
         *m_upload = upload;
-        runUpload(UploadSources{m_remote, m_pending, m_invoices}, m_upload, promise);
+        runUpload(UploadSources{m_remote, m_pending, m_invoices, currentOwner()}, m_upload, promise);
     }
     co_await upload;
 }

@@ -29,8 +29,12 @@ public:
 
     // Who is signed in, recorded with each queued order on this terminal only; absent: nobody known.
     void setPlacedBy(std::function<std::optional<QString>()> placedBy) { m_placedBy = std::move(placedBy); }
+    // The company, branch and terminal of the session: stored with each journalled order, and only rows
+    // of the same company and branch are uploaded and counted. Unset: rows carry no owner.
+    void setOwner(std::function<PendingOrderOwner()> owner) { m_owner = std::move(owner); }
 
     PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const override;
+    PendingOrderOwner currentOwner() const;
     // Keeps the e-invoice of the placed order.
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
                                                   std::optional<QString> idempotencyKey = std::nullopt) override;
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<OrderInvoicesLocalDataSource> m_invoices;
     std::function<bool()> m_isConnected;
     std::function<std::optional<QString>()> m_placedBy;
+    std::function<PendingOrderOwner()> m_owner;
     // The upload in progress, shared with the upload itself so it can forget itself when done.
     std::shared_ptr<std::optional<QFuture<void>>> m_upload = std::make_shared<std::optional<QFuture<void>>>();
 };

@@ -19,6 +19,8 @@ struct LoginEntity
     AuthUserEntity user;
     std::optional<int> branchId;
     std::optional<QString> branchName;
+    // The company code the user signed in under (as typed, trimmed); not part of the backend's answer.
+    QString companyCode{};
 
     friend bool operator==(const LoginEntity &, const LoginEntity &) = default;
 };

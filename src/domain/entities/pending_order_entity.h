@@ -12,6 +12,28 @@
 // the upload. "refused": the backend refused it for good; kept with its reason, never sent again by itself.
 enum class PendingOrderState { queued, inFlight, refused };
 
+// Whose a journalled order is: the company, branch and terminal of the session that took it. Only a
+// session of the same company and branch uploads it (another one would post it to the wrong branch,
+// or be refused for good). Rows journalled before owners were kept have none, and any session may
+// send them, as before.
+struct PendingOrderOwner
+{
+    QString companyCode{}; // compared without regard to case, like the sign-in does
+    std::optional<int> branchId{};
+    QString deviceId{};    // the terminal's fingerprint
+
+    bool isKnown() const { return !companyCode.isEmpty() || branchId.has_value(); }
+    // Whether the session of `current` may upload a row of this owner.
+    bool uploadableBy(const PendingOrderOwner &current) const
+    {
+        if (!isKnown())
+            return true;
+        return companyCode.compare(current.companyCode, Qt::CaseInsensitive) == 0 && branchId == current.branchId;
+    }
+
+    friend bool operator==(const PendingOrderOwner &, const PendingOrderOwner &) = default;
+};
+
 // An order taken while it could not be placed, waiting in the local queue for upload. It is always
 // sent under the key it was queued with, so uploading it twice cannot create two orders.
 struct PendingOrderEntity
@@ -24,6 +46,7 @@ struct PendingOrderEntity
     std::optional<QString> lastError{};
     std::optional<QString> placedBy{}; // the cashier who took it; kept on the terminal, never sent
     PendingOrderState state = PendingOrderState::queued;
+    PendingOrderOwner owner{};
 
     friend bool operator==(const PendingOrderEntity &, const PendingOrderEntity &) = default;
 };

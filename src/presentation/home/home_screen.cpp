@@ -14,6 +14,8 @@
 #include "core/widgets/app_loading.h"
 #include "core/widgets/pos_key_scope.h"
 #include "core/widgets/status_popup.h"
+#include "core/app_shell/leave_guard.h"
+#include "core/session/sale_activity.h"
 #include "presentation/auth/auth_logout_handler.h"
 #include "presentation/auth/widget_auth_logout_ui.h"
 #include "presentation/call_center/call_center_cubit.h"
@@ -110,6 +112,8 @@ HomeScreen::~HomeScreen()
     // Panels and the workspace read the controller: take them down before it goes.
     delete m_panel;
     delete m_workspace;
+    if (m_deps.activity)
+        m_deps.activity->setCart(0, false);
 }
 
 void HomeScreen::onState(const MenuState &state)
@@ -125,6 +129,8 @@ void HomeScreen::onState(const MenuState &state)
         break;
     case RequestStatus::success: m_statusStack->setCurrentIndex(state.catalog ? 2 : 3); break;
     }
+    if (m_deps.activity)
+        m_deps.activity->setCart(static_cast<int>(state.cart.size()), state.isCartBusy());
     refreshSidebar();
 }
 
@@ -291,14 +297,19 @@ void HomeScreen::logout()
     m_logoutRunning = true;
     QPointer<HomeScreen> self(this);
     auto run = [](QPointer<HomeScreen> self, std::shared_ptr<AuthLogoutHandler> handler,
-                  QPointer<AuthLogoutUi> ui) -> QCoro::Task<void> {
+                  QPointer<AuthLogoutUi> ui, SaleActivity *activity) -> QCoro::Task<void> {
         try {
-            co_await handler->confirmAndLogout(ui.data());
+            // A placement still printing its tickets finishes first (or the cashier leaves anyway).
+            bool mayLeave = true;
+            if (activity)
+                mayLeave = co_await LeaveGuard::waitForSale(self.data(), *activity);
+            if (self && mayLeave)
+                co_await handler->confirmAndLogout(ui.data());
         } catch (...) {
             logFailure(lcApp, "Sign-out from the home screen", std::current_exception());
         }
         if (self)
             self->m_logoutRunning = false;
     };
-    run(self, m_deps.logout, QPointer<AuthLogoutUi>(m_logoutUi));
+    run(self, m_deps.logout, QPointer<AuthLogoutUi>(m_logoutUi), m_deps.activity);
 }

@@ -22,6 +22,7 @@ class OrderSidebar;
 class PosKeyScope;
 class QLabel;
 class QStackedWidget;
+class SaleActivity;
 struct CallCenterState;
 class MenuState;
 
@@ -37,6 +38,8 @@ struct HomeScreenDeps
     std::shared_ptr<AuthLogoutHandler> logout;
     // The call-center controller, which becomes the screen's child too; none leaves the tile's count at 0.
     CallCenterCubit *callCenter = nullptr;
+    // Sign-out waits for a placement it would cut short; none in tests that need not.
+    SaleActivity *activity = nullptr;
 };
 
 // A live call-center event as the home screen announces it.

@@ -113,6 +113,7 @@ QCoro::Task<> OfflineSignInCubit::signIn(QString username, QString password)
     login.user.name = profile->displayName;
     login.branchId = profile->branch.id;
     login.branchName = profile->branch.name;
+    login.companyCode = profile->companyCode;
     m_session.setSession(login, profile->branch);
     m_session.setPermissions(QSet<QString>(profile->permissions.cbegin(), profile->permissions.cend()));
     m_session.setChannels(profile->channels);

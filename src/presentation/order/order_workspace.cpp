@@ -98,7 +98,7 @@ OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &service
         return printThenReadOrderNumber(print, self, std::move(job));
     };
     m_place = std::make_unique<PlaceOrderFlow>(
-        PlaceOrderFlowServices{cubit, services.session, services.paymentMethods, std::move(printing)}, *m_placeUi);
+        PlaceOrderFlowServices{cubit, services.session, services.paymentMethods, std::move(printing), services.activity}, *m_placeUi);
     connect(m_place.get(), &PlaceOrderFlow::finished, this, &OrderWorkspace::orderFlowFinished);
 
     m_keys = new PosKeyScope(this);

@@ -23,6 +23,7 @@ class OrderCartPanel;
 class OrderMenuPanel;
 class PaymentMethodsRepository;
 class PlaceOrderFlow;
+class SaleActivity;
 class PosKeyScope;
 class QTimer;
 class WidgetPlaceOrderFlowUi;
@@ -42,6 +43,8 @@ struct OrderWorkspaceServices
     std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print;
     // Where the cart header reads the next daily order number (without taking it).
     LocalSettingsRepository &orderNumbers;
+    // Told when a placement runs, so that leaving the till waits for it; none in tests that need not.
+    SaleActivity *activity = nullptr;
 };
 
 // The order-taking screen inside the home screen: the menu panel and the cart panel, the function

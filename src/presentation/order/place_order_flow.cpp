@@ -6,6 +6,7 @@
 #include "core/logging/log_categories.h"
 #include "core/network/api_failure_message.h"
 #include "core/session/auth_session_holder.h"
+#include "core/session/sale_activity.h"
 #include "core/utils/launch_task.h"
 #include "domain/repositories/payment_methods_repository.h"
 #include "presentation/order/menu_cubit.h"
@@ -163,10 +164,17 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
         methodName = method->name;
         methodId = method->id;
     }
+    // Leaving the till (sign-out, closing, a termination signal) waits for this until the tickets are out.
+    SaleActivity::Hold placementHold;
+    if (m_services.activity)
+        placementHold = m_services.activity->holdPlacement();
     QCoro::Task<PlaceOrderOutcome> placing = cubit.placeLiveOrder(methodName, methodId);
     const PlaceOrderOutcome outcome = co_await std::move(placing);
     if (!self || !ui)
         co_return false;
+    // Only a placed or queued order has printing left to do.
+    if (outcome.result != PlaceOrderResult::success && outcome.result != PlaceOrderResult::queuedOffline)
+        placementHold.release();
 
     switch (outcome.result) {
     case PlaceOrderResult::success:
@@ -193,6 +201,7 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
             if (!self || !ui)
                 co_return false;
         }
+        placementHold.release();
         // Closing the result resumes this flow only on a later turn of the event loop; the next cart
         // must not wait for that.
         release(ticket);

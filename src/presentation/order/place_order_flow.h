@@ -15,6 +15,7 @@ class AuthSessionHolder;
 class MenuCubit;
 class PaymentMethodsRepository;
 class PlaceOrderFlowUi;
+class SaleActivity;
 struct PlacedOrderPrintJob;
 
 // The services placing an order works with; every one outlives the flow.
@@ -25,6 +26,8 @@ struct PlaceOrderFlowServices
     PaymentMethodsRepository &paymentMethods;
     // Prints a placed order (receipt and kitchen tickets); answers whether everything printed.
     std::function<QCoro::Task<bool>(PlacedOrderPrintJob)> print;
+    // Held from the placement until its printing ended; may be none.
+    SaleActivity *activity = nullptr;
 };
 
 // Placing the cart: the payment method on the normal channel, the placement, printing, the result and

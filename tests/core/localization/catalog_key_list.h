@@ -19,6 +19,7 @@
     PLAIN(callCenterPolling) PLAIN(callCenterReasonRequired) PLAIN(callCenterRetry) PLAIN(callCenterReturn) \
     PLAIN(callCenterReturnConfirm) PLAIN(callCenterReturnHint) PLAIN(callCenterReturnTitle) \
     PLAIN(callCenterReturnedSuccess) PLAIN(callCenterSearchHint) TEMPLATE1(callCenterUpdatedOrder) \
+    PLAIN(closeCartClose) PLAIN(closeCartMessage) PLAIN(closeCartStay) PLAIN(closeCartTitle) \
     PLAIN(configFailureMessage) PLAIN(configFailureTitle) PLAIN(continueOffline) \
     PLAIN(deviceRegistrationButton) PLAIN(deviceRegistrationDeviceNameHint) \
     PLAIN(deviceRegistrationDeviceNameLabel) PLAIN(deviceRegistrationFailureMessage) \
@@ -42,6 +43,7 @@
     PLAIN(historySummaryRefund) PLAIN(historySummaryRevenue) PLAIN(historyTotalLabel) \
     PLAIN(holdOrderNameSubtitle) PLAIN(holdOrderNameTitle) PLAIN(homePlaceholderTitle) \
     TEMPLATE1(kitchenTicketCheckSection) PLAIN(kitchenTicketItem) PLAIN(kitchenTicketQuantity) \
+    PLAIN(leaveAnyway) PLAIN(leaveOrderRunningMessage) PLAIN(leaveOrderRunningTitle) PLAIN(leaveWait) \
     PLAIN(loginButton) PLAIN(loginCompanyCodeHint) PLAIN(loginCompanyCodeLabel) PLAIN(loginFailureMessage) \
     PLAIN(loginFailureTitle) PLAIN(loginHidePassword) PLAIN(loginPasswordHint) PLAIN(loginPasswordLabel) \
     PLAIN(loginShowPassword) PLAIN(loginSubtitle) PLAIN(loginUserNameHint) PLAIN(loginUserNameLabel) \

@@ -96,7 +96,8 @@ TEST(AuthRepositoryTest, LoginSendsTheBodyAndAuthorisesLaterRequests)
         "requiresDeviceRegistration":false,"accessToken":"tok-1","user":{"name":"Lina","roles":[]},"branchId":7})")));
 
     const LoginEntity login = test::await(f.repository.login(QStringLiteral("ACME"), QStringLiteral(" secret "), QStringLiteral("lina")));
-    EXPECT_EQ(login, (LoginEntity{false, QStringLiteral("tok-1"), AuthUserEntity{QStringLiteral("Lina")}, 7, std::nullopt}));
+    EXPECT_EQ(login, (LoginEntity{false, QStringLiteral("tok-1"), AuthUserEntity{QStringLiteral("Lina")}, 7, std::nullopt,
+                                  QStringLiteral("ACME")}));
     const auto loginRequest = f.env.backend.requestsTo("/api/v1/auth/login/desktop");
     ASSERT_EQ(loginRequest.size(), 1);
     EXPECT_EQ(loginRequest[0].body, QByteArray(R"({"companyCode":"ACME","username":"lina","password":" secret "})"));

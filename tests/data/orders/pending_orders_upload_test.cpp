@@ -481,6 +481,56 @@ TEST(PendingOrdersUploadTest, OrdersInFlightOrRefusedAreNotUploaded)
     EXPECT_EQ(f.rows().size(), 2u);
 }
 
+// After a re-registration to another branch, or another company's user signing in, the old rows are
+// not posted under the new session: they wait (uncounted) for a session of their own company and branch.
+TEST(PendingOrdersUploadTest, OnlyRowsOfTheSessionsCompanyAndBranchAreUploaded)
+{
+    QueueFixture f;
+    PendingOrderOwner session{QStringLiteral("demo"), 1, QStringLiteral("till-a")};
+    f.repository.setOwner([&session] { return session; });
+    f.seed(4);
+    const QList<std::optional<PendingOrderOwner>> owners{
+        PendingOrderOwner{QStringLiteral("DEMO"), 1, QStringLiteral("till-b")}, // same company and branch, other till
+        PendingOrderOwner{QStringLiteral("DEMO"), 2, QStringLiteral("till-a")}, // another branch
+        PendingOrderOwner{QStringLiteral("ACME"), 1, QStringLiteral("till-a")}, // another company
+        std::nullopt,                                                          // journalled before owners were kept
+    };
+    for (int i = 0; i < owners.size(); ++i) {
+        if (!owners.at(i))
+            continue;
+        test::await(f.database.run([i, owner = *owners.at(i)](SQLite::Database &db) {
+            SQLite::Statement update(db, "UPDATE pending_orders SET company_code = ?, branch_id = ?, device_id = ? WHERE id = ?");
+            update.bind(1, owner.companyCode.toStdString());
+            update.bind(2, *owner.branchId);
+            update.bind(3, owner.deviceId.toStdString());
+            update.bind(4, rowId(i).toStdString());
+            update.exec();
+        }));
+    }
+    f.answerEach([](const Json &, int, int) { return accepted(); });
+    EXPECT_EQ(test::await(f.repository.pendingOrdersCount()), 2);
+
+    test::await(f.repository.syncPendingOrders());
+
+    EXPECT_EQ(f.sentKeys(), QList<QStringList>{(QStringList{rowId(0), rowId(3)})});
+    EXPECT_EQ(f.rows(), (std::map<QString, StoredRow>{{rowId(1), StoredRow{}}, {rowId(2), StoredRow{}}}));
+    EXPECT_EQ(test::await(f.repository.pendingOrdersCount()), 0);
+    // The other branch's session sends its own row.
+    session = PendingOrderOwner{QStringLiteral("Demo"), 2, QStringLiteral("till-c")};
+    EXPECT_EQ(test::await(f.repository.pendingOrdersCount()), 1);
+    test::await(f.repository.syncPendingOrders());
+    EXPECT_EQ(f.sentKeys().constLast(), QStringList{rowId(1)});
+
+    // A journalled sale records the session that took it.
+    test::await(f.repository.journalLiveOrder(order(9.5), QStringLiteral("journal-key")));
+    const QList<PendingOrderRow> stored = test::await(f.store->getAll());
+    const auto journalled = std::find_if(stored.cbegin(), stored.cend(), [](const PendingOrderRow &row) {
+        return row.order && row.order->id == QStringLiteral("journal-key");
+    });
+    ASSERT_NE(journalled, stored.cend());
+    EXPECT_EQ(journalled->order->owner, session);
+}
+
 TEST(PendingOrdersUploadTest, BeingOfflineStopsTheRunWithoutCountingAttempts)
 {
     for (const bool probesReachable : {false, true}) {

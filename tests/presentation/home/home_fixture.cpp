@@ -29,6 +29,7 @@ HomeFixture::HomeFixture()
     registry.addInstance<AuthSessionHolder>(base.session);
     registry.addInstance<NoInternetController>(base.connectivity);
     registry.addInstance<PendingOrdersSyncController>(base.pendingSync);
+    registry.addInstance<SaleActivity>(activity);
     registry.addInstance<HeldOrdersRepository>(base.held);
     registry.addInstance<OrdersRepository>(base.orders);
     registry.addInstance<MenuRepository>(base.menu);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/sale_activity.h"
+
 #include "../order/menu_cubit_fixture.h"
 
 #include "app/service_registry.h"
@@ -51,6 +53,7 @@ struct HomeFixture
     AppSettings settings;
     LocaleCubit locale;
     NoInternetHandler noInternet{[]() -> QCoro::Task<bool> { co_return true; }};
+    SaleActivity activity;
     ServiceRegistry registry;
     HomePanels panels;
 

@@ -60,7 +60,7 @@ constexpr const char *createPendingOrders =
     "CREATE TABLE IF NOT EXISTS pending_orders ("
     "id TEXT PRIMARY KEY, idempotency_key TEXT NOT NULL UNIQUE, request_json TEXT NOT NULL, "
     "created_at TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, last_error TEXT, placed_by TEXT, "
-    "state TEXT NOT NULL DEFAULT 'queued')";
+    "state TEXT NOT NULL DEFAULT 'queued', company_code TEXT, branch_id INTEGER, device_id TEXT)";
 
 constexpr const char *createOrderInvoices =
     "CREATE TABLE IF NOT EXISTS order_invoices ("
@@ -166,4 +166,10 @@ void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
     }
     if (v < 11)
         addColumnIfMissing(db, "pending_orders", "state", "TEXT NOT NULL DEFAULT 'queued'");
+    if (v < 12) {
+        // Rows from before stay without an owner: any session sends them, as it did.
+        addColumnIfMissing(db, "pending_orders", "company_code", "TEXT");
+        addColumnIfMissing(db, "pending_orders", "branch_id", "INTEGER");
+        addColumnIfMissing(db, "pending_orders", "device_id", "TEXT");
+    }
 }
