@@ -85,6 +85,9 @@ public:
     QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString) override { co_return; }
     QCoro::Task<> settleLiveOrder(QString, bool) override { co_return; }
     QCoro::Task<int> pendingOrdersCount() override { co_return 0; }
+    QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override { co_return {}; }
+    QCoro::Task<> requeueRefusedOrder(QString) override { co_return; }
+    QCoro::Task<> setRefusedOrderAside(QString) override { co_return; }
     QCoro::Task<> syncPendingOrders() override { co_return; }
     QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int, std::optional<QString>, std::optional<QString>,
                                                         std::optional<QDate>, std::optional<QDate>,

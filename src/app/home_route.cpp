@@ -35,6 +35,7 @@
 #include "presentation/support/commands_panel.h"
 #include "presentation/support/support_links.h"
 #include "presentation/support/support_panel.h"
+#include "presentation/waiting_orders/waiting_orders_dialog.h"
 
 #include <QPointer>
 
@@ -174,7 +175,9 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
     });
     panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
     panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
-        return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>())), {}, {}};
+        OrdersRepository *orders = &s.ref<OrdersRepository>();
+        auto openWaiting = [orders](QWidget *over) { launchTask(WaitingOrdersDialog::show(over, *orders)); };
+        return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>()), openWaiting), {}, {}};
     });
     return panels;
 }

@@ -15,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "data/datasources/menu_local_data_source.h"
 #include "domain/repositories/orders_repository.h"
+#include "presentation/waiting_orders/waiting_orders_dialog.h"
 
 #include "core/logging/log_categories.h"
 #include "core/utils/launch_task.h"
@@ -69,6 +70,10 @@ MyApp::MyApp(AppSettings settings, QObject *parent)
                                       .session = m_globals->session,
                                       .orders = [registry]() -> OrdersRepository & { return registry->ref<OrdersRepository>(); },
                                       .activity = &m_globals->saleActivity,
+                                      .showWaitingOrders =
+                                          [registry](QWidget *over) {
+                                              launchTask(WaitingOrdersDialog::show(over, registry->ref<OrdersRepository>()));
+                                          },
                                   },
                                   m_window.get());
     auto *layout = new QVBoxLayout(m_window.get());

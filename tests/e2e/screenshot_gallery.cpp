@@ -642,13 +642,27 @@ void Gallery::walkOtherScreens()
     step(QStringLiteral("support"), [&] {
         return openDestination(8, QStringLiteral("supportPanel")) && shot(22, QStringLiteral("support"));
     });
+    step(QStringLiteral("waiting-orders"), [&] {
+        if (!clickName(QStringLiteral("supportWaitingOrders")) || !waitVisible(QStringLiteral("waitingOrdersDialog")))
+            return false;
+        // The list is read after the dialog opens: the empty text or the table, whichever it is.
+        if (!m_probe.waitUntil(
+                [](const e2e::Probe &p) {
+                    return !p.widgets(QStringLiteral("waitingOrdersEmpty")).isEmpty()
+                           || !p.widgets(QStringLiteral("waitingOrdersTable")).isEmpty();
+                },
+                10s))
+            return false;
+        const bool pictured = shot(23, QStringLiteral("waiting-orders"));
+        return clickName(QStringLiteral("waitingOrdersClose")) && waitGone(QStringLiteral("waitingOrdersDialog")) && pictured;
+    });
     step(QStringLiteral("sign-out-confirm"), [&] {
         if (!openDestination(1, QStringLiteral("orderCartPanel")))
             return false;
         e2e::key(QStringLiteral("ctrl+shift+F12"));
         if (!waitVisible(QStringLiteral("appAlert")))
             return false;
-        const bool pictured = shot(23, QStringLiteral("sign-out-confirm"));
+        const bool pictured = shot(24, QStringLiteral("sign-out-confirm"));
         return clickName(QStringLiteral("appAlertCancel")) && waitGone(QStringLiteral("appAlert")) && pictured;
     });
 }
@@ -665,7 +679,7 @@ void Gallery::walkOffline()
             waitGone(QStringLiteral("productOptionsDialog"));
         }
         m_server->stop();
-        return waitVisible(QStringLiteral("noInternetBanner"), 45s) && shot(24, QStringLiteral("no-internet-banner"));
+        return waitVisible(QStringLiteral("noInternetBanner"), 45s) && shot(25, QStringLiteral("no-internet-banner"));
     });
     step(QStringLiteral("offline-prompt"), [&] {
         if (!startClient())
@@ -680,7 +694,7 @@ void Gallery::walkOffline()
                        return false;
                    },
                    60s)
-               && shot(25, QStringLiteral("offline-prompt"));
+               && shot(26, QStringLiteral("offline-prompt"));
     });
     step(QStringLiteral("offline-sign-in"), [&] {
         const QList<QJsonObject> actions = widgets(QStringLiteral("appAlertAction"));
@@ -690,7 +704,7 @@ void Gallery::walkOffline()
                 stillScreen();
                 click(e2e::Probe::centre(action));
                 return waitRoute(QStringLiteral("/offline-username")) && waitGone(QStringLiteral("appAlert"))
-                       && shot(26, QStringLiteral("offline-sign-in"));
+                       && shot(27, QStringLiteral("offline-sign-in"));
             }
         }
         return false;
@@ -730,7 +744,7 @@ int Gallery::run()
                           QStringLiteral("saved-orders"), QStringLiteral("held-orders"), QStringLiteral("call-center"),
                           QStringLiteral("call-center-dialog-return"), QStringLiteral("history"),
                           QStringLiteral("history-dialog-refund"), QStringLiteral("reports"), QStringLiteral("commands"),
-                          QStringLiteral("support"), QStringLiteral("sign-out-confirm"), QStringLiteral("no-internet-banner"),
+                          QStringLiteral("support"), QStringLiteral("waiting-orders"), QStringLiteral("sign-out-confirm"), QStringLiteral("no-internet-banner"),
                           QStringLiteral("offline-prompt"), QStringLiteral("offline-sign-in")};
     if (!startClient() || !signIn()) {
         // Nothing past the sign-in can be reached.

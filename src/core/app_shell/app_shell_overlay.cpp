@@ -63,6 +63,10 @@ AppShellOverlay::AppShellOverlay(QWidget *page, AppShellServices services, QWidg
     connect(m_notification, &PendingOrdersSyncNotification::dismissRequested, &m_services.pendingOrders,
             &PendingOrdersSyncController::dismiss);
     connect(m_notification, &PendingOrdersSyncNotification::syncRequested, this, &AppShellOverlay::runSync);
+    connect(m_notification, &PendingOrdersSyncNotification::viewRequested, this, [this] {
+        if (m_services.showWaitingOrders)
+            m_services.showWaitingOrders(this);
+    });
     connect(&m_services.connectivity, &NoInternetController::connectedChanged, this,
             &AppShellOverlay::onConnectivityChanged);
     connect(&m_services.pendingOrders, &PendingOrdersSyncController::changed, this, &AppShellOverlay::refreshLayers);

@@ -31,6 +31,8 @@ struct AppShellServices
     std::function<OrdersRepository &()> orders;
     // The online sign-in of an offline session waits for a placement it would cut short; may be none.
     SaleActivity *activity = nullptr;
+    // Opens the waiting-orders list over a widget; none hides nothing but does nothing.
+    std::function<void(QWidget *over)> showWaitingOrders{};
 };
 
 // The layer around every page: the offline banner while the connection is down, the pending-orders

@@ -21,7 +21,8 @@ PendingOrdersSyncNotification::PendingOrdersSyncNotification(QWidget *parent)
       m_errorLabel(new QLabel(this)),
       m_close(new QToolButton(this)),
       m_sync(new AppButton({}, {}, AppButtonVariant::primary, 38, this)),
-      m_notNow(new QPushButton(this))
+      m_notNow(new QPushButton(this)),
+      m_view(new QPushButton(this))
 {
     setObjectName(QStringLiteral("pendingOrdersSyncNotification"));
     setStyleSheet(AppTheme::cardStyleSheet(objectName(), 16));
@@ -50,6 +51,9 @@ PendingOrdersSyncNotification::PendingOrdersSyncNotification(QWidget *parent)
 
     connect(m_close, &QToolButton::clicked, this, &PendingOrdersSyncNotification::dismissRequested);
     connect(m_notNow, &QPushButton::clicked, this, &PendingOrdersSyncNotification::dismissRequested);
+    m_view->setObjectName(QStringLiteral("pendingOrdersSyncView"));
+    AppTheme::styleButton(m_view, AppTheme::ButtonKind::outlined, AppColors::primary, 38);
+    connect(m_view, &QPushButton::clicked, this, &PendingOrdersSyncNotification::viewRequested);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -63,6 +67,7 @@ PendingOrdersSyncNotification::PendingOrdersSyncNotification(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_sync, 1);
+    buttons->addWidget(m_view, 1);
     buttons->addWidget(m_notNow, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -110,4 +115,5 @@ void PendingOrdersSyncNotification::retranslate()
     m_subtitle->setText(S::pendingOrdersSyncSubtitle(QString::number(m_count)));
     m_sync->setLabel(S::pendingOrdersSyncAction());
     m_notNow->setText(S::notNow());
+    m_view->setText(S::waitingOrdersView());
 }

@@ -28,11 +28,14 @@ public:
     QString errorText() const;
     AppButton *syncButton() const { return m_sync; }
     QPushButton *notNowButton() const { return m_notNow; }
+    QPushButton *viewButton() const { return m_view; }
     QToolButton *closeButton() const { return m_close; }
 
 signals:
     void dismissRequested();
     void syncRequested();
+    // The list of the waiting orders, with their states and reasons.
+    void viewRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -49,4 +52,5 @@ private:
     QToolButton *m_close;
     AppButton *m_sync;
     QPushButton *m_notNow;
+    QPushButton *m_view;
 };

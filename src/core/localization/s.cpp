@@ -376,3 +376,22 @@ QString S::syncProgressSaving(const QString &saved, const QString &total) { retu
 QString S::tryAgain() { return MessageCatalog::text(QStringLiteral("tryAgain"), QStringLiteral("Try again")); }
 QString S::update() { return MessageCatalog::text(QStringLiteral("update"), QStringLiteral("Update")); }
 QString S::updateNow() { return MessageCatalog::text(QStringLiteral("updateNow"), QStringLiteral("Update")); }
+QString S::waitingOrderOtherBranch() { return MessageCatalog::text(QStringLiteral("waitingOrderOtherBranch"), QStringLiteral("Another branch's")); }
+QString S::waitingOrderQueued() { return MessageCatalog::text(QStringLiteral("waitingOrderQueued"), QStringLiteral("Waiting to upload")); }
+QString S::waitingOrderRefused() { return MessageCatalog::text(QStringLiteral("waitingOrderRefused"), QStringLiteral("Refused")); }
+QString S::waitingOrderSending() { return MessageCatalog::text(QStringLiteral("waitingOrderSending"), QStringLiteral("Being sent")); }
+QString S::waitingOrdersColItems() { return MessageCatalog::text(QStringLiteral("waitingOrdersColItems"), QStringLiteral("Items")); }
+QString S::waitingOrdersColReason() { return MessageCatalog::text(QStringLiteral("waitingOrdersColReason"), QStringLiteral("Last reason")); }
+QString S::waitingOrdersColState() { return MessageCatalog::text(QStringLiteral("waitingOrdersColState"), QStringLiteral("State")); }
+QString S::waitingOrdersColTakenBy() { return MessageCatalog::text(QStringLiteral("waitingOrdersColTakenBy"), QStringLiteral("Taken by")); }
+QString S::waitingOrdersColTime() { return MessageCatalog::text(QStringLiteral("waitingOrdersColTime"), QStringLiteral("Time")); }
+QString S::waitingOrdersColTotal() { return MessageCatalog::text(QStringLiteral("waitingOrdersColTotal"), QStringLiteral("Total")); }
+QString S::waitingOrdersEmpty() { return MessageCatalog::text(QStringLiteral("waitingOrdersEmpty"), QStringLiteral("No orders are waiting.")); }
+QString S::waitingOrdersLoadFailure() { return MessageCatalog::text(QStringLiteral("waitingOrdersLoadFailure"), QStringLiteral("The waiting orders could not be read.")); }
+QString S::waitingOrdersRetry() { return MessageCatalog::text(QStringLiteral("waitingOrdersRetry"), QStringLiteral("Send again")); }
+QString S::waitingOrdersSetAside() { return MessageCatalog::text(QStringLiteral("waitingOrdersSetAside"), QStringLiteral("Set aside")); }
+QString S::waitingOrdersSetAsideMessage() { return MessageCatalog::text(QStringLiteral("waitingOrdersSetAsideMessage"), QStringLiteral("It will no longer be shown or sent. It stays on this till as a record.")); }
+QString S::waitingOrdersSetAsideTitle() { return MessageCatalog::text(QStringLiteral("waitingOrdersSetAsideTitle"), QStringLiteral("Set this order aside?")); }
+QString S::waitingOrdersSubtitle() { return MessageCatalog::text(QStringLiteral("waitingOrdersSubtitle"), QStringLiteral("Orders kept on this till that the backend does not have yet.")); }
+QString S::waitingOrdersTitle() { return MessageCatalog::text(QStringLiteral("waitingOrdersTitle"), QStringLiteral("Waiting orders")); }
+QString S::waitingOrdersView() { return MessageCatalog::text(QStringLiteral("waitingOrdersView"), QStringLiteral("View")); }

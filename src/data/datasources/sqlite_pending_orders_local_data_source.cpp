@@ -140,7 +140,7 @@ QCoro::Task<> SqlitePendingOrdersLocalDataSource::deleteOrder(QString id)
 QCoro::Task<int> SqlitePendingOrdersLocalDataSource::count()
 {
     return m_database.run([](SQLite::Database &db) {
-        SQLite::Statement query(db, "SELECT COUNT(*) AS c FROM pending_orders WHERE state <> 'in_flight'");
+        SQLite::Statement query(db, "SELECT COUNT(*) AS c FROM pending_orders WHERE state NOT IN ('in_flight', 'set_aside')");
         if (!query.executeStep() || query.getColumn(0).isNull())
             return 0;
         return query.getColumn(0).getInt();

@@ -82,6 +82,8 @@ const char *PendingOrderModel::stateText(PendingOrderState state)
         return "in_flight";
     case PendingOrderState::refused:
         return "refused";
+    case PendingOrderState::setAside:
+        return "set_aside";
     case PendingOrderState::queued:
         break;
     }
@@ -94,6 +96,8 @@ PendingOrderState PendingOrderModel::stateFromText(const QString &text)
         return PendingOrderState::inFlight;
     if (text == QLatin1String("refused"))
         return PendingOrderState::refused;
+    if (text == QLatin1String("set_aside"))
+        return PendingOrderState::setAside;
     return PendingOrderState::queued;
 }
 

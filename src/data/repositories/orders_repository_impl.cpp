@@ -340,10 +340,44 @@ QCoro::Task<int> OrdersRepositoryImpl::pendingOrdersCount()
     int count = 0;
     for (const PendingOrderRow &row : rows) {
         // An unreadable row still waits here, so it is counted; other branches' rows are not this till's to send.
-        if (!row.order || (row.order->state != PendingOrderState::inFlight && row.order->owner.uploadableBy(session)))
+        if (!row.order)
+            ++count;
+        else if (row.order->state != PendingOrderState::inFlight && row.order->state != PendingOrderState::setAside
+                 && row.order->owner.uploadableBy(session))
             ++count;
     }
     co_return count;
+}
+
+QCoro::Task<QList<WaitingOrderEntity>> OrdersRepositoryImpl::waitingOrders()
+{
+    const PendingOrderOwner session = currentOwner();
+    const std::shared_ptr<PendingOrdersLocalDataSource> pending = m_pending;
+    const QList<PendingOrderRow> rows = co_await pending->getAll();
+    QList<WaitingOrderEntity> waiting;
+    for (const PendingOrderRow &row : rows) {
+        if (row.order && row.order->state != PendingOrderState::setAside)
+            waiting.append(WaitingOrderEntity{*row.order, row.order->owner.uploadableBy(session)});
+    }
+    co_return waiting;
+}
+
+QString OrdersRepositoryImpl::whoActs() const
+{
+    const std::optional<QString> who = m_placedBy ? m_placedBy() : std::nullopt;
+    return who.value_or(QStringLiteral("(nobody signed in)"));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::requeueRefusedOrder(QString id)
+{
+    qCWarning(lcSync).noquote() << "Refused order" << id << "queued again by" << whoActs();
+    return m_pending->setState(std::move(id), PendingOrderState::queued, std::nullopt);
+}
+
+QCoro::Task<> OrdersRepositoryImpl::setRefusedOrderAside(QString id)
+{
+    qCWarning(lcSync).noquote() << "Refused order" << id << "set aside by" << whoActs() << "(kept on disk, never sent)";
+    return m_pending->setState(std::move(id), PendingOrderState::setAside, std::nullopt);
 }
 
 QCoro::Task<> OrdersRepositoryImpl::syncPendingOrders()

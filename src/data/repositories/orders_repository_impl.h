@@ -35,6 +35,8 @@ public:
 
     PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const override;
     PendingOrderOwner currentOwner() const;
+    // The signed-in cashier, for the log lines of a manual change to the queue.
+    QString whoActs() const;
     // Keeps the e-invoice of the placed order.
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
                                                   std::optional<QString> idempotencyKey = std::nullopt) override;
@@ -46,6 +48,9 @@ public:
     QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey) override;
     QCoro::Task<> settleLiveOrder(QString idempotencyKey, bool keepQueued) override;
     QCoro::Task<int> pendingOrdersCount() override;
+    QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override;
+    QCoro::Task<> requeueRefusedOrder(QString id) override;
+    QCoro::Task<> setRefusedOrderAside(QString id) override;
     QCoro::Task<> syncPendingOrders() override;
 
     QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int page, std::optional<QString> search,

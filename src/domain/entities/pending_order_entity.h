@@ -10,7 +10,8 @@
 // Where a row of the order journal stands. "inFlight": its live send is running now (never uploaded
 // meanwhile; at start-up a row left so by a process that is gone becomes queued). "queued": waits for
 // the upload. "refused": the backend refused it for good; kept with its reason, never sent again by itself.
-enum class PendingOrderState { queued, inFlight, refused };
+// "setAside": a refused order someone chose to stop showing; the row stays on disk as the record of it.
+enum class PendingOrderState { queued, inFlight, refused, setAside };
 
 // Whose a journalled order is: the company, branch and terminal of the session that took it. Only a
 // session of the same company and branch uploads it (another one would post it to the wrong branch,
@@ -49,4 +50,12 @@ struct PendingOrderEntity
     PendingOrderOwner owner{};
 
     friend bool operator==(const PendingOrderEntity &, const PendingOrderEntity &) = default;
+};
+
+// A journalled order as the waiting-orders list shows it.
+struct WaitingOrderEntity
+{
+    PendingOrderEntity order{};
+    // False: another company's or branch's, which this session does not upload.
+    bool ownSession = true;
 };

@@ -2,6 +2,7 @@
 
 #include "domain/orders/place_order_request.h"
 #include "domain/entities/e_invoice_entity.h"
+#include "domain/entities/pending_order_entity.h"
 #include "domain/entities/placed_order_entity.h"
 #include "domain/history/order_history_entities.h"
 #include "domain/history/refund_entities.h"
@@ -43,6 +44,13 @@ public:
     // byte for byte what was sent, waits for the upload); otherwise the row goes.
     virtual QCoro::Task<> settleLiveOrder(QString idempotencyKey, bool keepQueued) = 0;
     virtual QCoro::Task<int> pendingOrdersCount() = 0;
+    // Every journalled order not on the backend and not set aside (queued, being sent, refused), oldest
+    // first, each saying whether this session uploads it.
+    virtual QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() = 0;
+    // A refused order goes back into the queue under its own key (a log line says who did it).
+    virtual QCoro::Task<> requeueRefusedOrder(QString id) = 0;
+    // A refused order is no longer shown or counted; its row stays on disk as the record (and a log line).
+    virtual QCoro::Task<> setRefusedOrderAside(QString id) = 0;
     // Uploads the queue, oldest first. A call made while an upload runs joins that upload. Refused
     // orders stay queued with one more attempt; an outage stops the upload without failing it.
     // Fails only when the local queue cannot be read or updated.

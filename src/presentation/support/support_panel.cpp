@@ -3,6 +3,7 @@
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/status_popup.h"
 #include "presentation/support/support_link_button.h"
@@ -117,7 +118,8 @@ QWidget *iconTile(const QString &icon, QRgb tint, int side, QWidget *parent)
 
 } // namespace
 
-SupportPanel::SupportPanel(SupportLinks links, QWidget *parent) : QWidget(parent), m_links(std::move(links))
+SupportPanel::SupportPanel(SupportLinks links, std::function<void(QWidget *)> openWaitingOrders, QWidget *parent)
+    : QWidget(parent), m_links(std::move(links)), m_openWaitingOrders(std::move(openWaitingOrders))
 {
     setObjectName(QStringLiteral("supportPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -282,6 +284,14 @@ QWidget *SupportPanel::buildBody()
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(10);
 
+    if (m_openWaitingOrders) {
+        // What support asks about first when sales are missing: the orders the till still holds.
+        m_waitingOrders = new AppButton(S::waitingOrdersTitle(), [this] { m_openWaitingOrders(this); },
+                                        AppButtonVariant::primary, 44, body);
+        m_waitingOrders->setObjectName(QStringLiteral("supportWaitingOrders"));
+        layout->addWidget(m_waitingOrders);
+        layout->addSpacing(10);
+    }
     layout->addWidget(addText(body, QStringLiteral("supportDirect"), [] { return S::supportDirect(); }, AppColors::textSecondary, 13, 600));
     layout->addWidget(contactRow(body, QStringLiteral("supportPhoneRow"), QStringLiteral("call"), AppColors::primary,
                                  [] { return S::supportPhone(); }, [] { return S::supportCall(); }, m_links.phone));
@@ -337,6 +347,8 @@ void SupportPanel::retranslate()
 {
     for (const auto &[label, text] : std::as_const(m_texts))
         label->setText(text());
+    if (m_waitingOrders)
+        m_waitingOrders->setLabel(S::waitingOrdersTitle());
 }
 
 void SupportPanel::pointChevrons()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+class AppButton;
 class AppIcon;
 class QLabel;
 class QVBoxLayout;
@@ -20,7 +21,9 @@ class SupportPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SupportPanel(SupportLinks links, QWidget *parent = nullptr);
+    // `openWaitingOrders`, when given, is what the "Waiting orders" button at the end of the page does.
+    explicit SupportPanel(SupportLinks links, std::function<void(QWidget *)> openWaitingOrders = {},
+                          QWidget *parent = nullptr);
 
     const SupportLinks &links() const { return m_links; }
 
@@ -46,7 +49,9 @@ private:
     void pointChevrons();
 
     SupportLinks m_links;
+    std::function<void(QWidget *)> m_openWaitingOrders;
     // Every label and the text it shows, read again when the language changes.
     QList<std::pair<QLabel *, std::function<QString()>>> m_texts;
     QList<AppIcon *> m_chevrons;
+    AppButton *m_waitingOrders = nullptr;
 };

@@ -109,4 +109,5 @@
     TEMPLATE1(connectionBackMessage) PLAIN(connectionBackSignIn) PLAIN(connectionBackTitle) \
     TEMPLATE1(offlineSessionMarker) TEMPLATE1(offlineSignInExpired) PLAIN(offlineSignInFailureTitle) \
     TEMPLATE1(offlineSignInLocked) PLAIN(offlineSignInOtherCompany) PLAIN(offlineSignInSubtitle) \
-    PLAIN(offlineSignInWrongCredentials)
+    PLAIN(offlineSignInWrongCredentials) \
+    PLAIN(waitingOrderOtherBranch) PLAIN(waitingOrderQueued) PLAIN(waitingOrderRefused) PLAIN(waitingOrderSending) PLAIN(waitingOrdersColItems) PLAIN(waitingOrdersColReason) PLAIN(waitingOrdersColState) PLAIN(waitingOrdersColTakenBy) PLAIN(waitingOrdersColTime) PLAIN(waitingOrdersColTotal) PLAIN(waitingOrdersEmpty) PLAIN(waitingOrdersLoadFailure) PLAIN(waitingOrdersRetry) PLAIN(waitingOrdersSetAside) PLAIN(waitingOrdersSetAsideMessage) PLAIN(waitingOrdersSetAsideTitle) PLAIN(waitingOrdersSubtitle) PLAIN(waitingOrdersTitle) PLAIN(waitingOrdersView)

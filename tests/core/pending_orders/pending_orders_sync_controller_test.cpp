@@ -189,6 +189,9 @@ public:
     QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<> settleLiveOrder(QString, bool) override { throw std::logic_error("unused"); }
     QCoro::Task<int> pendingOrdersCount() override { co_return 4; }
+    QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override { co_return {}; }
+    QCoro::Task<> requeueRefusedOrder(QString) override { co_return; }
+    QCoro::Task<> setRefusedOrderAside(QString) override { co_return; }
     QCoro::Task<> syncPendingOrders() override
     {
         std::rethrow_exception(m_failure);

@@ -134,7 +134,7 @@ TEST(SupportPanelTest, ArabicMirrorsTheChevronsAndKeepsTheContactValues)
     const AppSettings settings = exampleContacts();
     S::setContactValues(settings);
     auto *content = new QWidget;
-    auto *support = new SupportPanel(SupportLinks::fromSettings(settings), content);
+    auto *support = new SupportPanel(SupportLinks::fromSettings(settings), {}, content);
     auto *commands = new CommandsPanel(content);
     auto window = uitest::shownWindow(content, {1000, 760});
     const QString englishCall = S::supportCall();

@@ -46,6 +46,9 @@ public:
         return m_inner.settleLiveOrder(std::move(key), keepQueued);
     }
     QCoro::Task<int> pendingOrdersCount() override { return m_inner.pendingOrdersCount(); }
+    QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override { return m_inner.waitingOrders(); }
+    QCoro::Task<> requeueRefusedOrder(QString id) override { return m_inner.requeueRefusedOrder(std::move(id)); }
+    QCoro::Task<> setRefusedOrderAside(QString id) override { return m_inner.setRefusedOrderAside(std::move(id)); }
     QCoro::Task<> syncPendingOrders() override { return m_inner.syncPendingOrders(); }
     QCoro::Task<OrderHistoryPageEntity> getOrderHistory(int page, std::optional<QString> search,
                                                         std::optional<QString> refundStatus, std::optional<QDate> from,

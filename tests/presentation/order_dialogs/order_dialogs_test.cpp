@@ -78,8 +78,12 @@ protected:
     template<typename D>
     D *openDialog() const
     {
-        D *dialog = window->findChild<D *>();
-        return dialog && dialog->isVisible() ? dialog : nullptr;
+        // A dialog closed just before may still be waiting for its deferred delete.
+        for (D *dialog : window->findChildren<D *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 
     std::unique_ptr<QWidget> window = uitest::shownWindow();
