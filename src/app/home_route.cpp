@@ -176,8 +176,12 @@ HomePanels homeDestinationPanels(ServiceRegistry &s)
     panels.add(HomeDestination::commands, [](const HomePanelContext &) { return HomePanel{new CommandsPanel, {}, {}}; });
     panels.add(HomeDestination::support, [&s](const HomePanelContext &) {
         OrdersRepository *orders = &s.ref<OrdersRepository>();
-        auto openWaiting = [orders](QWidget *over) { launchTask(WaitingOrdersDialog::show(over, *orders)); };
-        return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>()), openWaiting), {}, {}};
+        SupportPanelActions actions;
+        actions.openWaitingOrders = [orders](QWidget *over) { launchTask(WaitingOrdersDialog::show(over, *orders)); };
+        actions.todaysActivity = [log = s.ref<AppSettings>().logFilePath()] {
+            return AuditTrail::readDay(log, QDate::currentDate());
+        };
+        return HomePanel{new SupportPanel(SupportLinks::fromSettings(s.ref<AppSettings>()), actions), {}, {}};
     });
     return panels;
 }

@@ -5,6 +5,7 @@
 #include "core/desktop/desktop_window_bootstrap.h"
 #include "core/desktop/ui_probe.h"
 #include "core/localization/s.h"
+#include "core/logging/audit_trail.h"
 #include "core/logging/log_handler.h"
 #include "core/utils/termination_signals.h"
 #include "data/core/database/database_folder_lock.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-std::optional<AppSettings> readSettings(const QCoreApplication &app, QTextStream &err)
+// `changed`, when given, receives "key=value (source)" for every setting given other than its default.
+std::optional<AppSettings> readSettings(const QCoreApplication &app, QTextStream &err, QStringList *changed = nullptr)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -51,8 +53,23 @@ std::optional<AppSettings> readSettings(const QCoreApplication &app, QTextStream
             if (parser.isSet(key.optionName))
                 commandLine.insert(key.key, parser.value(key.optionName));
         }
-        return AppSettings::resolve(AppSettings::readIniFile(parser.value(configOption)),
-                                    QProcessEnvironment::systemEnvironment(), commandLine);
+        const QHash<QString, QString> ini = AppSettings::readIniFile(parser.value(configOption));
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        AppSettings settings = AppSettings::resolve(ini, environment, commandLine);
+        for (const AppSettings::KeyInfo &key : AppSettings::keys()) {
+            // The source that wins, as resolve() reads them.
+            std::optional<std::pair<QString, const char *>> given;
+            if (commandLine.contains(key.key))
+                given = std::pair{commandLine.value(key.key), "command line"};
+            else if (environment.contains(key.envName))
+                given = std::pair{environment.value(key.envName), "environment"};
+            else if (ini.contains(key.key))
+                given = std::pair{ini.value(key.key), "settings file"};
+            if (changed && given && given->first != key.defaultValue)
+                changed->append(key.key + u'=' + AuditTrail::quoted(given->first) + QStringLiteral(" (")
+                                + QString::fromLatin1(given->second) + u')');
+        }
+        return settings;
     } catch (const SettingsError &error) {
         err << "vantro: " << QString::fromUtf8(error.what()) << Qt::endl;
         return std::nullopt;
@@ -130,7 +147,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     nameApplication();
     QTextStream err(stderr);
-    const std::optional<AppSettings> settings = readSettings(app, err);
+    QStringList changedSettings;
+    const std::optional<AppSettings> settings = readSettings(app, err, &changedSettings);
     if (!settings)
         return 2;
     // Before anything writes to the folder (the log file lives there too) and before any window.
@@ -144,6 +162,8 @@ int main(int argc, char *argv[])
     AppConfiguration::shared().enableRequestLogging = logging.level == LogLevel::debug;
     AppVersion::init();
     S::setContactValues(*settings);
+    if (!changedSettings.isEmpty())
+        AuditTrail::record(QStringLiteral("settings at start-up"), changedSettings.join(QStringLiteral(", ")));
 
     int status = 0;
     {

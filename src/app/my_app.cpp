@@ -17,6 +17,7 @@
 #include "domain/repositories/orders_repository.h"
 #include "presentation/waiting_orders/waiting_orders_dialog.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/logging/log_categories.h"
 #include "core/utils/launch_task.h"
 
@@ -35,6 +36,11 @@ MyApp::MyApp(AppSettings settings, QObject *parent)
         AppTheme::apply(*app);
 
     buildRepositoryProviders(*m_registry, *m_globals);
+    // Every audit line names the signed-in user and this terminal.
+    AppGlobals *globals = m_globals.get();
+    AuditTrail::setActorSource([globals] {
+        return AuditTrail::Actor{globals->session.cashierDisplayName(), globals->requestContext.fingerprint()};
+    });
     m_locale = std::make_unique<LocaleCubit>();
     m_registry->addInstance<LocaleCubit>(*m_locale);
     m_localeScope = std::make_unique<AppLocaleScope>(*m_locale);
@@ -137,6 +143,7 @@ MyApp::~MyApp()
 {
     // The window and its pages go before the services they use.
     m_window.reset();
+    AuditTrail::setActorSource({});
     if (AppNavigator::root() == m_navigator.get())
         AppNavigator::setRoot(nullptr);
 }

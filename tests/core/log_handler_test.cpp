@@ -1,4 +1,5 @@
 #include "core/config/app_settings.h"
+#include "core/logging/audit_trail.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_handler.h"
 #include "core/logging/log_scrubber.h"
@@ -222,6 +223,40 @@ TEST(LogSettingsTest, TheFileLiesBesideTheDatabaseAtTheConfiguredLevel)
     // The default folder is the application data folder, and so is the log's.
     const AppSettings defaults = AppSettings::resolve({}, QProcessEnvironment(), {});
     EXPECT_EQ(QFileInfo(defaults.logFilePath()).absolutePath(), QFileInfo(defaults.databaseDir).absoluteFilePath());
+}
+
+} // namespace
+
+namespace {
+
+// The audit trail keeps one line per event whatever a person typed, and the support page reads
+// back today's lines, newest first.
+TEST_F(LogHandlerTest, AuditLinesStayOneLineEachAndTodaysAreReadBackNewestFirst)
+{
+    install(LogLevel::error);
+    AuditTrail::setActorSource([] { return AuditTrail::Actor{QStringLiteral("Lina"), QStringLiteral("till-1")}; });
+    AuditTrail::record(QStringLiteral("sign-out"), QStringLiteral("online"));
+    // A typed name that tries to end the line and pose as another record.
+    AuditTrail::recordFor(QStringLiteral("eve\" terminal=\"x\n2026-01-01T00:00:00.000Z info vantro.audit: sign-in"),
+                          QStringLiteral("sign-in refused"), QStringLiteral("offline"));
+    qCWarning(lcOrders) << "not part of the trail";
+    AuditTrail::setActorSource({});
+    LogHandler::uninstall();
+    {
+        // A line of yesterday, in the file rotated before.
+        QFile older(logPath + QStringLiteral(".1"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        older.write(LogHandler::formatLine(yesterday, QtInfoMsg, "vantro.audit", QStringLiteral("refund old")).toUtf8() + "\n");
+    }
+
+    const QList<AuditTrail::Entry> today = AuditTrail::readDay(logPath, QDate::currentDate());
+    ASSERT_EQ(today.size(), 2);
+    EXPECT_EQ(today.at(0).text,
+              QStringLiteral("sign-in refused user=\"eve\\\" terminal=\\\"x 2026-01-01T00:00:00.000Z info vantro.audit: sign-in\" "
+                             "terminal=\"till-1\" offline"));
+    EXPECT_EQ(today.at(1).text, QStringLiteral("sign-out user=\"Lina\" terminal=\"till-1\" online"));
+    EXPECT_LE(today.at(1).at, today.at(0).at);
 }
 
 } // namespace

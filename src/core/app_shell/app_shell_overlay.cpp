@@ -6,6 +6,7 @@
 #include "core/app_shell/offline_session_marker.h"
 #include "core/app_shell/pending_orders_sync_notification.h"
 #include "core/app_update/app_update_controller.h"
+#include "core/logging/audit_trail.h"
 #include "core/network/connectivity_monitor.h"
 #include "core/no_internet/no_internet_controller.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
@@ -161,6 +162,7 @@ QCoro::Task<> AppShellOverlay::offerOnlineSignIn()
     }
     // The waiting orders go up with the "Sync" prompt once the online sign-in has filled the session.
     const OfflineSignInEntity who = *m_services.session.offlineSignIn();
+    AuditTrail::record(QStringLiteral("sign-out"), QStringLiteral("offline session, to sign in online"));
     m_services.session.clear();
     if (AppNavigator *navigator = AppNavigator::root())
         navigator->removeAllAndOpen(AppRoutes::login, LoginPrefill{who.companyCode, who.username});

@@ -349,6 +349,8 @@ QString S::selectBranchFailureMessage() { return MessageCatalog::text(QStringLit
 QString S::selectBranchFailureTitle() { return MessageCatalog::text(QStringLiteral("selectBranchFailureTitle"), QStringLiteral("Branch selection failed")); }
 QString S::selectBranchSubtitle() { return MessageCatalog::text(QStringLiteral("selectBranchSubtitle"), QStringLiteral("Please choose your branch before proceeding")); }
 QString S::selectBranchTitle() { return MessageCatalog::text(QStringLiteral("selectBranchTitle"), QStringLiteral("Select a branch to continue")); }
+QString S::supportActivityEmpty() { return MessageCatalog::text(QStringLiteral("supportActivityEmpty"), QStringLiteral("Nothing recorded today.")); }
+QString S::supportActivityTitle() { return MessageCatalog::text(QStringLiteral("supportActivityTitle"), QStringLiteral("Activity today")); }
 QString S::supportCall() { return MessageCatalog::text(QStringLiteral("supportCall"), QStringLiteral("Call us")); }
 QString S::supportDirect() { return MessageCatalog::text(QStringLiteral("supportDirect"), QStringLiteral("Direct contact")); }
 QString S::supportEmail() { return MessageCatalog::contactText(QStringLiteral("supportEmail")); }

@@ -353,6 +353,8 @@ public:
     static QString selectBranchFailureTitle();
     static QString selectBranchSubtitle();
     static QString selectBranchTitle();
+    static QString supportActivityEmpty();
+    static QString supportActivityTitle();
     static QString supportCall();
     static QString supportDirect();
     static QString supportEmail();

@@ -10,3 +10,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcNetwork)
 Q_DECLARE_LOGGING_CATEGORY(lcPrinting)
 Q_DECLARE_LOGGING_CATEGORY(lcRealtime)
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
+// The audit trail (see AuditTrail): kept at every level but off.
+Q_DECLARE_LOGGING_CATEGORY(lcAudit)

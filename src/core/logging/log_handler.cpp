@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -66,9 +67,9 @@ QString levelName(QtMsgType type)
     return QStringLiteral("fatal");
 }
 
-void writeLines(HandlerState &s, const QByteArray &lines)
+void writeLines(HandlerState &s, const QByteArray &lines, bool toStderr)
 {
-    if (s.toStderr) {
+    if (toStderr) {
         std::fwrite(lines.constData(), 1, static_cast<size_t>(lines.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
@@ -89,16 +90,23 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     writing = true;
     HandlerState &s = handlerState();
     bool keep = false;
+    bool auditOnly = false;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         keep = logLevelKeeps(s.level, type);
+        // The audit trail is kept at every level but off; below its level it goes to the file alone.
+        if (!keep && s.level != LogLevel::off && type == QtInfoMsg && context.category
+            && std::strcmp(context.category, "vantro.audit") == 0) {
+            keep = true;
+            auditOnly = true;
+        }
     }
     if (keep) {
         const QByteArray lines =
             LogHandler::formatLine(QDateTime::currentDateTimeUtc(), type, context.category, LogScrubber::scrub(message))
                 .toUtf8();
         std::lock_guard<std::mutex> lock(s.mutex);
-        writeLines(s, lines);
+        writeLines(s, lines, s.toStderr && !auditOnly);
     }
     writing = false;
 }
@@ -155,8 +163,10 @@ QString LogHandler::filterRules(LogLevel level)
         return QString(u"vantro.*." + QString::fromLatin1(type)
                        + (level <= lowest ? QStringLiteral("=true") : QStringLiteral("=false")));
     };
+    // Later rules win: the audit trail's lines are kept above their level.
     return QStringList{rule("debug", LogLevel::debug), rule("info", LogLevel::info),
-                       rule("warning", LogLevel::warning), rule("critical", LogLevel::error)}
+                       rule("warning", LogLevel::warning), rule("critical", LogLevel::error),
+                       QStringLiteral("vantro.audit.info=true"), QStringLiteral("vantro.audit.warning=true")}
         .join(u'\n');
 }
 

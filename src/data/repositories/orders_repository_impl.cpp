@@ -1,5 +1,6 @@
 #include "data/repositories/orders_repository_impl.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/logging/log_categories.h"
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
@@ -111,6 +112,8 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
             co_await sources.pending->markAttempt(order.attempts + 1, order.id, reason);
             // Refused for good: set aside with its reason, so it no longer waits in front of the others.
             if (refusesForGood(result.status)) {
+                AuditTrail::record(QStringLiteral("order refused"),
+                                   QStringLiteral("key=") + order.id + QStringLiteral(" reason=") + AuditTrail::quoted(reason));
                 co_await sources.pending->setState(order.id, PendingOrderState::refused, reason);
                 continue;
             }
@@ -147,6 +150,8 @@ QCoro::Task<bool> uploadBatch(UploadSources sources, QList<PendingOrderEntity> b
         co_return co_await uploadHalves(sources, batch);
     co_await markBatch(sources.pending, batch, failedReason);
     if (refusedAsAWhole && refusesForGood(failedStatus)) {
+        AuditTrail::record(QStringLiteral("order refused"), QStringLiteral("key=") + batch.constFirst().id
+                                                                + QStringLiteral(" reason=") + AuditTrail::quoted(failedReason));
         co_await sources.pending->setState(batch.constFirst().id, PendingOrderState::refused, failedReason);
         co_return true;
     }
@@ -282,6 +287,9 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueOfflineOrder(bool placedOffline, Plac
         .state = PendingOrderState::queued,
         .owner = currentOwner(),
     };
+    AuditTrail::record(QStringLiteral("order queued"), QStringLiteral("key=") + key + QStringLiteral(" total=")
+                                                           + QString::number(order.request.total, 'f', 2)
+                                                           + (placedOffline ? QStringLiteral(" offline") : QStringLiteral(" not placed live")));
     return m_pending->upsert(std::move(order));
 }
 
@@ -309,6 +317,7 @@ PendingOrderEntity OrdersRepositoryImpl::sentOrderRow(const PlaceOrderRequest &s
 
 QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey)
 {
+    AuditTrail::record(QStringLiteral("order queued"), QStringLiteral("key=") + idempotencyKey + QStringLiteral(" answer unknown"));
     return m_pending->upsert(sentOrderRow(sent, idempotencyKey, PendingOrderState::queued));
 }
 
@@ -319,8 +328,10 @@ QCoro::Task<> OrdersRepositoryImpl::journalLiveOrder(PlaceOrderRequest prepared,
 
 QCoro::Task<> OrdersRepositoryImpl::settleLiveOrder(QString idempotencyKey, bool keepQueued)
 {
-    if (keepQueued)
+    if (keepQueued) {
+        AuditTrail::record(QStringLiteral("order queued"), QStringLiteral("key=") + idempotencyKey + QStringLiteral(" answer unknown"));
         return m_pending->setState(std::move(idempotencyKey), PendingOrderState::queued, std::nullopt);
+    }
     return m_pending->deleteOrder(std::move(idempotencyKey));
 }
 
@@ -362,21 +373,15 @@ QCoro::Task<QList<WaitingOrderEntity>> OrdersRepositoryImpl::waitingOrders()
     co_return waiting;
 }
 
-QString OrdersRepositoryImpl::whoActs() const
-{
-    const std::optional<QString> who = m_placedBy ? m_placedBy() : std::nullopt;
-    return who.value_or(QStringLiteral("(nobody signed in)"));
-}
-
 QCoro::Task<> OrdersRepositoryImpl::requeueRefusedOrder(QString id)
 {
-    qCWarning(lcSync).noquote() << "Refused order" << id << "queued again by" << whoActs();
+    AuditTrail::record(QStringLiteral("refused order queued again"), QStringLiteral("key=") + id);
     return m_pending->setState(std::move(id), PendingOrderState::queued, std::nullopt);
 }
 
 QCoro::Task<> OrdersRepositoryImpl::setRefusedOrderAside(QString id)
 {
-    qCWarning(lcSync).noquote() << "Refused order" << id << "set aside by" << whoActs() << "(kept on disk, never sent)";
+    AuditTrail::record(QStringLiteral("refused order set aside"), QStringLiteral("key=") + id + QStringLiteral(" (kept on disk, never sent)"));
     return m_pending->setState(std::move(id), PendingOrderState::setAside, std::nullopt);
 }
 

@@ -35,8 +35,7 @@ public:
 
     PlaceOrderRequest prepareLiveOrder(PlaceOrderRequest request) const override;
     PendingOrderOwner currentOwner() const;
-    // The signed-in cashier, for the log lines of a manual change to the queue.
-    QString whoActs() const;
+
     // Keeps the e-invoice of the placed order.
     QCoro::Task<PlacedOrderEntity> placeLiveOrder(PlaceOrderRequest request,
                                                   std::optional<QString> idempotencyKey = std::nullopt) override;

@@ -1,5 +1,6 @@
 #include "presentation/auth/auth_logout_handler.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
 #include "core/session/auth_session_holder.h"
@@ -19,6 +20,8 @@ QCoro::Task<> confirmAndSignOut(AuthRepository *auth, AuthSessionHolder *session
         const bool confirmed = co_await ui->confirmLogout();
         if (!confirmed)
             co_return;
+        AuditTrail::record(QStringLiteral("sign-out"),
+                           session->isOfflineSession() ? QStringLiteral("offline session") : QStringLiteral("online"));
         try {
             // The repository clears the bearer token whether the backend heard us or not.
             co_await auth->logout();

@@ -1,5 +1,6 @@
 #include "presentation/history/history_cubit.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
 #include "core/network/network_error_handler.h"
@@ -275,6 +276,9 @@ QCoro::Task<> HistoryCubit::refundOrder(bool all, QString orderNumber, QString r
         co_return;
     }
 
+    AuditTrail::record(QStringLiteral("refund"), QStringLiteral("order=") + AuditTrail::quoted(reference)
+                                                     + (all ? QStringLiteral(" all lines") : QStringLiteral(" selected lines"))
+                                                     + QStringLiteral(" reason=") + AuditTrail::quoted(reason));
     m_refundKeys.remove(orderNumber);
     QMap<QString, QSet<int>> selected = m_state.selectedItemIds;
     selected.remove(orderNumber);

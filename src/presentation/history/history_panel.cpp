@@ -1,6 +1,7 @@
 #include "presentation/history/history_panel.h"
 
 #include "core/localization/s.h"
+#include "core/logging/audit_trail.h"
 #include "core/network/api_failure_message.h"
 #include "core/session/auth_session_holder.h"
 #include "core/theme/app_colors.h"
@@ -367,6 +368,8 @@ QCoro::Task<> HistoryPanel::reprint(QString orderNumber)
                                   EInvoiceEntity::forReceipt(order.eInvoice, stored), order);
     const auto print = m_deps.printReceipt;
     const bool printed = print ? co_await print(layoutDirection(), receipt) : false;
+    AuditTrail::record(QStringLiteral("reprint"), QStringLiteral("order=") + AuditTrail::quoted(orderNumber)
+                                                      + (printed ? QString() : QStringLiteral(" (did not print)")));
     if (!guard)
         co_return;
     m_printing.remove(orderNumber);

@@ -1,5 +1,6 @@
 #include "presentation/login/login_cubit.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
 #include "core/network/remote_api_exception.h"
@@ -61,6 +62,7 @@ QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString u
     if (!guard)
         co_return;
     if (result) {
+        AuditTrail::recordFor(user, QStringLiteral("sign-in"), QStringLiteral("online, company=") + AuditTrail::quoted(company));
         setState(m_state.copyWith(RequestStatus::success,
                                   {.loginResult = result, .offlineCredential = credential, .clearErrorMessage = true}));
         co_return;
@@ -73,6 +75,9 @@ QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString u
         refusedUser = error.statusCode() == 401 || error.statusCode() == 403;
     } catch (...) {
     }
+    AuditTrail::recordFor(user, refusedUser ? QStringLiteral("sign-in refused") : QStringLiteral("sign-in failed"),
+                          QStringLiteral("online, company=") + AuditTrail::quoted(company)
+                              + (refusedUser ? QStringLiteral(", by the backend") : QStringLiteral(", no answer from the backend")));
     if (refusedUser && offlineProfiles) {
         try {
             co_await offlineProfiles->removeProfile(company, user);

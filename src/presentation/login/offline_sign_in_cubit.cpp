@@ -1,5 +1,6 @@
 #include "presentation/login/offline_sign_in_cubit.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/logging/failure_log.h"
 #include "core/logging/log_categories.h"
 #include "core/session/auth_session_holder.h"
@@ -35,14 +36,28 @@ void OfflineSignInCubit::setState(const OfflineSignInState &state)
     emit stateChanged(m_state);
 }
 
-void OfflineSignInCubit::refuse(OfflineSignInRefusal refusal, bool countsAsFailure)
+void OfflineSignInCubit::refuse(OfflineSignInRefusal refusal, bool countsAsFailure, const QString &user)
 {
     OfflineSignInState next = m_state;
     next.status = RequestStatus::failure;
     next.refusal = refusal;
+    const char *why = nullptr;
+    switch (refusal) {
+    case OfflineSignInRefusal::locked: why = "offline, during a lockout"; break;
+    case OfflineSignInRefusal::wrongCredentials: why = "offline, unknown user or wrong password"; break;
+    case OfflineSignInRefusal::otherCompany: why = "offline, user of another company"; break;
+    case OfflineSignInRefusal::expired: why = "offline, last online sign-in too long ago"; break;
+    case OfflineSignInRefusal::failure: why = "offline, the stored profiles could not be read"; break;
+    case OfflineSignInRefusal::validation:
+    case OfflineSignInRefusal::none: break;
+    }
+    if (why)
+        AuditTrail::recordFor(user, QStringLiteral("sign-in refused"), QString::fromLatin1(why));
     if (countsAsFailure && ++next.failuresInARow >= maxFailuresInARow) {
         next.failuresInARow = 0;
         next.lockedUntil = now().addSecs(lockout.count());
+        AuditTrail::recordFor(user, QStringLiteral("sign-in locked out"),
+                              QStringLiteral("offline, %1 tries in a row, %2 s").arg(maxFailuresInARow).arg(lockout.count()));
     }
     setState(next);
 }
@@ -51,11 +66,11 @@ QCoro::Task<> OfflineSignInCubit::signIn(QString username, QString password)
 {
     if (m_state.status == RequestStatus::loading)
         co_return;
+    const QString user = username.trimmed();
     if (secondsLocked() > 0) {
-        refuse(OfflineSignInRefusal::locked, false);
+        refuse(OfflineSignInRefusal::locked, false, user);
         co_return;
     }
-    const QString user = username.trimmed();
     if (user.isEmpty() || password.isEmpty()) {
         refuse(OfflineSignInRefusal::validation, false);
         co_return;
@@ -90,22 +105,22 @@ QCoro::Task<> OfflineSignInCubit::signIn(QString username, QString password)
     } catch (...) {
         logFailure(lcApp, "Offline sign-in", std::current_exception());
         if (guard)
-            refuse(OfflineSignInRefusal::failure, false);
+            refuse(OfflineSignInRefusal::failure, false, user);
         co_return;
     }
     if (!guard)
         co_return;
     if (!profile || !matches) {
         qCWarning(lcApp) << "Offline sign-in refused: unknown user or wrong password";
-        refuse(OfflineSignInRefusal::wrongCredentials, true);
+        refuse(OfflineSignInRefusal::wrongCredentials, true, user);
         co_return;
     }
     if (!terminalCompany || profile->companyCode.compare(*terminalCompany, Qt::CaseInsensitive) != 0) {
-        refuse(OfflineSignInRefusal::otherCompany, false);
+        refuse(OfflineSignInRefusal::otherCompany, false, user);
         co_return;
     }
     if (profile->signedInAt.addDays(m_maxAgeDays) < now()) {
-        refuse(OfflineSignInRefusal::expired, false);
+        refuse(OfflineSignInRefusal::expired, false, user);
         co_return;
     }
 
@@ -121,6 +136,8 @@ QCoro::Task<> OfflineSignInCubit::signIn(QString username, QString password)
     m_session.setPrinters(profile->printers);
     m_session.setOfflineSignIn(OfflineSignInEntity{profile->companyCode, profile->username});
     repository.beginOfflineSession();
+
+    AuditTrail::recordFor(user, QStringLiteral("sign-in"), QStringLiteral("offline, company=") + AuditTrail::quoted(profile->companyCode));
 
     OfflineSignInState done;
     done.status = RequestStatus::success;

@@ -63,7 +63,8 @@ signals:
 
 private:
     void setState(const OfflineSignInState &state);
-    void refuse(OfflineSignInRefusal refusal, bool countsAsFailure);
+    // Every refusal of a typed user (`user`, may be empty) leaves an audit line; validation does not.
+    void refuse(OfflineSignInRefusal refusal, bool countsAsFailure, const QString &user = {});
     QDateTime now() const;
 
     OfflineSignInRepository &m_repository;

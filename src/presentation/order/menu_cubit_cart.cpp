@@ -2,6 +2,7 @@
 // request that does not apply changes nothing.
 #include "presentation/order/menu_cubit.h"
 
+#include "core/logging/audit_trail.h"
 #include "core/session/auth_session_holder.h"
 
 #include <cmath>
@@ -360,6 +361,10 @@ void MenuCubit::overrideLinePrice(const CartLineEntity &line, double price)
             changed = current.copyWith({.unitPrice = price, .priceOverridden = true});
     }
 
+    AuditTrail::record(QStringLiteral("price override"),
+                       QStringLiteral("product=") + AuditTrail::quoted(current.displayName.value_or(current.product.nameEn))
+                           + QStringLiteral(" from=") + QString::number(current.unitPrice, 'f', 2)
+                           + QStringLiteral(" to=") + QString::number(changed.unitPrice, 'f', 2));
     const QString key = changed.configurationKey();
     for (qsizetype b = 0; b < cart.size(); ++b) {
         if (b != a && cart.at(b).configurationKey() == key) {
@@ -480,6 +485,11 @@ void MenuCubit::setAppliedDiscount(const AppliedDiscount &discount)
 {
     if (m_state.isCartBusy())
         return;
+    if (!(discount == m_state.appliedDiscount)) {
+        const QString which = discount.discountId ? QStringLiteral(" id=%1").arg(*discount.discountId) : QStringLiteral(" typed");
+        AuditTrail::record(discount.isNone() ? QStringLiteral("discount removed") : QStringLiteral("discount applied"),
+                           QStringLiteral("value=") + discount.displayLabel() + which);
+    }
     setState(m_state.copyWith({.appliedDiscount = discount}));
 }
 

@@ -118,8 +118,8 @@ QWidget *iconTile(const QString &icon, QRgb tint, int side, QWidget *parent)
 
 } // namespace
 
-SupportPanel::SupportPanel(SupportLinks links, std::function<void(QWidget *)> openWaitingOrders, QWidget *parent)
-    : QWidget(parent), m_links(std::move(links)), m_openWaitingOrders(std::move(openWaitingOrders))
+SupportPanel::SupportPanel(SupportLinks links, SupportPanelActions actions, QWidget *parent)
+    : QWidget(parent), m_links(std::move(links)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("supportPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -284,9 +284,9 @@ QWidget *SupportPanel::buildBody()
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(10);
 
-    if (m_openWaitingOrders) {
+    if (m_actions.openWaitingOrders) {
         // What support asks about first when sales are missing: the orders the till still holds.
-        m_waitingOrders = new AppButton(S::waitingOrdersTitle(), [this] { m_openWaitingOrders(this); },
+        m_waitingOrders = new AppButton(S::waitingOrdersTitle(), [this] { m_actions.openWaitingOrders(this); },
                                         AppButtonVariant::primary, 44, body);
         m_waitingOrders->setObjectName(QStringLiteral("supportWaitingOrders"));
         layout->addWidget(m_waitingOrders);
@@ -339,8 +339,58 @@ QWidget *SupportPanel::buildBody()
     hoursLayout->addWidget(addText(hours, QStringLiteral("supportHours"), [] { return S::supportHours(); }, AppColors::primary, 13, 600));
     footer->addWidget(hours, 0, Qt::AlignVCenter);
     layout->addLayout(footer);
+    if (m_actions.todaysActivity) {
+        layout->addSpacing(14);
+        m_activityTitle = addText(body, QStringLiteral("supportActivityTitle"), [] { return S::supportActivityTitle(); },
+                                  AppColors::textSecondary, 13, 600);
+        layout->addWidget(m_activityTitle);
+        m_activity = new QWidget(body);
+        m_activity->setObjectName(QStringLiteral("supportActivity"));
+        auto *list = new QVBoxLayout(m_activity);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(4);
+        layout->addWidget(m_activity);
+    }
     layout->addStretch(1);
     return body;
+}
+
+void SupportPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshActivity();
+}
+
+void SupportPanel::refreshActivity()
+{
+    if (!m_activity || !m_actions.todaysActivity)
+        return;
+    constexpr int shown = 40;
+    QLayout *list = m_activity->layout();
+    while (QLayoutItem *item = list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<AuditTrail::Entry> entries = m_actions.todaysActivity();
+    const auto line = [this](const QString &objectName, const QString &text, QRgb color) {
+        auto *label = new QLabel(text, m_activity);
+        label->setObjectName(objectName);
+        // Names and reasons in these lines were typed by people: never markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(AppTheme::font(13));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::color(color).name()));
+        m_activity->layout()->addWidget(label);
+    };
+    if (entries.isEmpty())
+        line(QStringLiteral("supportActivityEmpty"), S::supportActivityEmpty(), AppColors::textSecondary);
+    for (qsizetype i = 0; i < entries.size() && i < shown; ++i) {
+        const AuditTrail::Entry &entry = entries.at(i);
+        // The record itself stays in the log's language; the time is the till's.
+        line(QStringLiteral("supportActivityLine"),
+             entry.at.toLocalTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("  ") + entry.text,
+             AppColors::textMain);
+    }
 }
 
 void SupportPanel::retranslate()
@@ -349,6 +399,7 @@ void SupportPanel::retranslate()
         label->setText(text());
     if (m_waitingOrders)
         m_waitingOrders->setLabel(S::waitingOrdersTitle());
+    refreshActivity();
 }
 
 void SupportPanel::pointChevrons()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logging/audit_trail.h"
 #include "presentation/support/support_links.h"
 
 #include <QList>
@@ -14,6 +15,15 @@ class QLabel;
 class QVBoxLayout;
 class SupportLinkButton;
 
+// What the support page can do beyond opening addresses; each part may be missing.
+struct SupportPanelActions
+{
+    // The "Waiting orders" button at the top of the page.
+    std::function<void(QWidget *over)> openWaitingOrders;
+    // Today's lines of the audit trail, newest first, for the "Activity today" list at the end.
+    std::function<QList<AuditTrail::Entry>()> todaysActivity;
+};
+
 // The "Support" destination: how to reach the support team. A fixed gradient header over a scrolling
 // page of contact rows (telephone, messaging, e-mail), two social cards and the opening hours. Tapping
 // a row or card opens its address with the system's handler.
@@ -21,9 +31,10 @@ class SupportPanel : public QWidget
 {
     Q_OBJECT
 public:
-    // `openWaitingOrders`, when given, is what the "Waiting orders" button at the end of the page does.
-    explicit SupportPanel(SupportLinks links, std::function<void(QWidget *)> openWaitingOrders = {},
-                          QWidget *parent = nullptr);
+    explicit SupportPanel(SupportLinks links, SupportPanelActions actions = {}, QWidget *parent = nullptr);
+
+    // Reads today's activity again (also done each time the page is shown).
+    void refreshActivity();
 
     const SupportLinks &links() const { return m_links; }
 
@@ -32,6 +43,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -49,7 +61,9 @@ private:
     void pointChevrons();
 
     SupportLinks m_links;
-    std::function<void(QWidget *)> m_openWaitingOrders;
+    SupportPanelActions m_actions;
+    QWidget *m_activity = nullptr;
+    QLabel *m_activityTitle = nullptr;
     // Every label and the text it shows, read again when the language changes.
     QList<std::pair<QLabel *, std::function<QString()>>> m_texts;
     QList<AppIcon *> m_chevrons;

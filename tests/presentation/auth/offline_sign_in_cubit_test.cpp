@@ -1,4 +1,6 @@
 // Signing in on the terminal alone, against the profiles real stores keep, with a clock the test moves.
+#include "core/logging/audit_trail.h"
+#include "core/logging/log_handler.h"
 #include "core/session/auth_session_holder.h"
 #include "data/core/database/app_database.h"
 #include "data/datasources/sqlite_offline_profiles_local_data_source.h"
@@ -8,6 +10,8 @@
 
 #include "support/await.h"
 #include "support/temp_dir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,64 @@ TEST(OfflineSignInCubit, ASuccessBreaksTheRunOfFailures)
     test::await(till.cubit.signIn(QStringLiteral("cashier"), QStringLiteral("guess")));
     EXPECT_EQ(till.cubit.state().failuresInARow, 1);
     EXPECT_EQ(till.cubit.secondsLocked(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The owner's trail of the offline sign-in: one line per refusal, one when a lockout starts and one
+// for the sign-in, each with the typed user and the terminal, written at the default log level, and
+// never a password.
+TEST(OfflineSignInCubit, EveryAttemptLeavesOneAuditLineWithUserAndTerminal)
+{
+    OfflineTill till;
+    till.save(QStringLiteral("ACME"), QStringLiteral("visitor"), start.addDays(-1));
+    till.save(QStringLiteral("DEMO"), QStringLiteral("old"), start.addDays(-30));
+    const QString logPath = till.dir.filePath(QStringLiteral("vantro.log"));
+    LogHandler::install({.filePath = logPath, .level = LogLevel::warning, .toStderr = false});
+    AuditTrail::setActorSource([] { return AuditTrail::Actor{QString(), QStringLiteral("till-7")}; });
+
+    const struct
+    {
+        QString user;
+        QString password;
+        int secondsLater;
+        QStringList lines; // the audit lines this attempt adds
+    } attempts[] = {
+        {QStringLiteral("cashier"), QStringLiteral("guess-1"), 0, {QStringLiteral("sign-in refused user=\"cashier\" terminal=\"till-7\" offline, unknown user or wrong password")}},
+        {QStringLiteral("visitor"), password, 0, {QStringLiteral("sign-in refused user=\"visitor\" terminal=\"till-7\" offline, user of another company")}},
+        {QStringLiteral("old"), password, 0, {QStringLiteral("sign-in refused user=\"old\" terminal=\"till-7\" offline, last online sign-in too long ago")}},
+        {QStringLiteral("cashier"), QStringLiteral("guess-2"), 0, {QStringLiteral("sign-in refused user=\"cashier\" terminal=\"till-7\" offline, unknown user or wrong password")}},
+        {QStringLiteral("cashier"), QStringLiteral("guess-3"), 0, {QStringLiteral("sign-in refused user=\"cashier\" terminal=\"till-7\" offline, unknown user or wrong password")}},
+        {QStringLiteral("cashier"), QStringLiteral("guess-4"), 0, {QStringLiteral("sign-in refused user=\"cashier\" terminal=\"till-7\" offline, unknown user or wrong password")}},
+        {QStringLiteral("cashier"), QStringLiteral("guess-5"), 0,
+         {QStringLiteral("sign-in refused user=\"cashier\" terminal=\"till-7\" offline, unknown user or wrong password"),
+          QStringLiteral("sign-in locked out user=\"cashier\" terminal=\"till-7\" offline, 5 tries in a row, 30 s")}},
+        {QStringLiteral("cashier"), password, 1, {QStringLiteral("sign-in refused user=\"cashier\" terminal=\"till-7\" offline, during a lockout")}},
+        {QStringLiteral("cashier"), password, 30, {QStringLiteral("sign-in user=\"cashier\" terminal=\"till-7\" offline, company=\"DEMO\"")}},
+    };
+    QStringList expected;
+    for (const auto &attempt : attempts) {
+        till.now = till.now.addSecs(attempt.secondsLater);
+        test::await(till.cubit.signIn(attempt.user, attempt.password));
+        expected += attempt.lines;
+    }
+    LogHandler::uninstall();
+    AuditTrail::setActorSource({});
+
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    QStringList audit;
+    for (const QString &line : log.split(u'\n')) {
+        const qsizetype at = line.indexOf(QStringLiteral(" info vantro.audit: "));
+        if (at >= 0)
+            audit.append(line.mid(at + 20));
+    }
+    EXPECT_EQ(audit, expected);
+    EXPECT_FALSE(log.contains(password));
+    EXPECT_FALSE(log.contains(QStringLiteral("guess-")));
 }
 
 } // namespace
