@@ -9,17 +9,16 @@
 #include "app/service_registry.h"
 #include "core/localization/app_language.h"
 #include "core/localization/locale_cubit.h"
+#include "core/logging/audit_trail.h"
+#include "core/logging/log_categories.h"
 #include "core/routing/app_navigator.h"
 #include "app/app_pages.h"
 #include "core/routing/app_routes.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/launch_task.h"
 #include "data/datasources/menu_local_data_source.h"
 #include "domain/repositories/orders_repository.h"
 #include "presentation/waiting_orders/waiting_orders_dialog.h"
-
-#include "core/logging/audit_trail.h"
-#include "core/logging/log_categories.h"
-#include "core/utils/launch_task.h"
 
 #include <QApplication>
 #include <QEventLoop>
