@@ -1,6 +1,8 @@
 #include "support/api_test_env.h"
 #include "support/print_qstring.h"
 
+#include "core/logging/audit_trail.h"
+#include "core/logging/log_handler.h"
 #include "data/core/database/app_database.h"
 #include "data/core/dto/place_order_request_json.h"
 #include "data/datasources/api_orders_remote_data_source.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -700,6 +703,46 @@ TEST(PendingOrdersUploadTest, AnUnreadableRowIsMarkedAndSkippedWhileTheOthersUpl
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[QStringLiteral("b-not-json")].attempts, 2);
     EXPECT_EQ(rows[QStringLiteral("e-notes-number")].attempts, 4);
+}
+
+} // namespace
+
+namespace {
+
+// What happens to the queue leaves the owner's trail: one line per order queued, refused, sent again
+// or set aside, each with the user and the terminal, at the default log level.
+TEST(PendingOrdersUploadTest, EveryChangeToTheQueueLeavesOneAuditLine)
+{
+    QueueFixture f;
+    const QString logPath = f.dir.path() + QStringLiteral("/vantro.log");
+    LogHandler::install({.filePath = logPath, .level = LogLevel::warning, .toStderr = false});
+    AuditTrail::setActorSource([] { return AuditTrail::Actor{QStringLiteral("Lina"), QStringLiteral("till-3")}; });
+    test::await(f.repository.journalLiveOrder(order(4.0), QStringLiteral("live-1")));
+    test::await(f.repository.settleLiveOrder(QStringLiteral("live-1"), true));
+    f.answerEach([](const Json &, int, int) { return refused(422, QStringLiteral("Unknown \"product\"")); });
+    test::await(f.repository.syncPendingOrders());
+    test::await(f.repository.requeueRefusedOrder(QStringLiteral("live-1")));
+    test::await(f.repository.syncPendingOrders());
+    test::await(f.repository.setRefusedOrderAside(QStringLiteral("live-1")));
+    LogHandler::uninstall();
+    AuditTrail::setActorSource({});
+
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList audit;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const qsizetype at = line.indexOf(QStringLiteral(" info vantro.audit: "));
+        if (at >= 0)
+            audit.append(line.mid(at + 20));
+    }
+    const QString who = QStringLiteral(" user=\"Lina\" terminal=\"till-3\" ");
+    EXPECT_EQ(audit, (QStringList{
+                         QStringLiteral("order queued") + who + QStringLiteral("key=live-1 answer unknown"),
+                         QStringLiteral("order refused") + who + QStringLiteral("key=live-1 reason=\"Unknown \\\"product\\\"\""),
+                         QStringLiteral("refused order queued again") + who + QStringLiteral("key=live-1"),
+                         QStringLiteral("order refused") + who + QStringLiteral("key=live-1 reason=\"Unknown \\\"product\\\"\""),
+                         QStringLiteral("refused order set aside") + who + QStringLiteral("key=live-1 (kept on disk, never sent)"),
+                     }));
 }
 
 } // namespace
