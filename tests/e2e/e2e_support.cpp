@@ -93,6 +93,10 @@ Client::Client(const QString &backendOrigin, const QString &dataDir, const QStri
     environment.insert(QStringLiteral("VANTRO_DATABASE_DIR"), dataDir);
     environment.insert(QStringLiteral("VANTRO_DEVICE_FINGERPRINT"), deviceFingerprint);
     environment.insert(QStringLiteral("VANTRO_TRACE_ROUTES"), QStringLiteral("1"));
+    // A sanitizer build reports the system libraries' leaks at exit and ends with status 1; the tests
+    // that read the exit status want the client's own. scripts/test.sh sets the same.
+    if (!environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     // Receipts go to the PDF queue by name: the machine's default printer is not the tests' to change.
     if (!environment.contains(QStringLiteral("VANTRO_RECEIPT_PRINTER")))
         environment.insert(QStringLiteral("VANTRO_RECEIPT_PRINTER"), receiptQueue());
