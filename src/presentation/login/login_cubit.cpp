@@ -69,15 +69,17 @@ QCoro::Task<> LoginCubit::login(QString companyCode, QString password, QString u
     }
     // The backend refused this user: what the terminal kept for them must not let them in offline.
     bool refusedUser = false;
+    bool answered = false;
     try {
         std::rethrow_exception(failure);
     } catch (const RemoteApiException &error) {
         refusedUser = error.statusCode() == 401 || error.statusCode() == 403;
+        answered = true;
     } catch (...) {
     }
-    AuditTrail::recordFor(user, refusedUser ? QStringLiteral("sign-in refused") : QStringLiteral("sign-in failed"),
+    AuditTrail::recordFor(user, answered ? QStringLiteral("sign-in refused") : QStringLiteral("sign-in failed"),
                           QStringLiteral("online, company=") + AuditTrail::quoted(company)
-                              + (refusedUser ? QStringLiteral(", by the backend") : QStringLiteral(", no answer from the backend")));
+                              + (answered ? QStringLiteral(", by the backend") : QStringLiteral(", no valid answer from the backend")));
     if (refusedUser && offlineProfiles) {
         try {
             co_await offlineProfiles->removeProfile(company, user);

@@ -1,3 +1,4 @@
+#include "support/audit_lines.h"
 #include "support/api_test_env.h"
 #include "support/print_qstring.h"
 
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -727,14 +727,7 @@ TEST(PendingOrdersUploadTest, EveryChangeToTheQueueLeavesOneAuditLine)
     LogHandler::uninstall();
     AuditTrail::setActorSource({});
 
-    QFile file(logPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList audit;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        const qsizetype at = line.indexOf(QStringLiteral(" info vantro.audit: "));
-        if (at >= 0)
-            audit.append(line.mid(at + 20));
-    }
+    const QStringList audit = test::auditLines(logPath);
     const QString who = QStringLiteral(" user=\"Lina\" terminal=\"till-3\" ");
     EXPECT_EQ(audit, (QStringList{
                          QStringLiteral("order queued") + who + QStringLiteral("key=live-1 answer unknown"),

@@ -1,5 +1,10 @@
 #include "sign_in_env.h"
 
+#include "core/logging/audit_trail.h"
+#include "core/logging/log_handler.h"
+#include "support/audit_lines.h"
+#include "support/temp_dir.h"
+
 #include "presentation/auth/validation_marker.h"
 #include "presentation/login/login_cubit.h"
 
@@ -159,6 +164,43 @@ TEST(LoginCubitTest, OfflineIsNoInternetWithoutAMessage)
     EXPECT_EQ(f.statuses(), (QList<RequestStatus>{RequestStatus::loading, RequestStatus::noInternet}));
     EXPECT_FALSE(f.cubit.state().errorMessage.has_value());
     EXPECT_TRUE(f.env.api.backend.requests().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Every online sign-in leaves one audit line with the typed user and the terminal, never the password.
+TEST(LoginCubitTest, EachAttemptLeavesOneAuditLine)
+{
+    TestTempDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("vantro.log"));
+    LogHandler::install({.filePath = logPath, .level = LogLevel::warning, .toStderr = false});
+    AuditTrail::setActorSource([] { return AuditTrail::Actor{QString(), QStringLiteral("till-9")}; });
+    const struct
+    {
+        Response answer;
+        QString line;
+    } cases[] = {
+        {Response::json(200, R"({"success":true,"data":{"accessToken":"tok-1","user":{"name":"Maya"}}})"),
+         QStringLiteral("sign-in user=\"manager\" terminal=\"till-9\" online, company=\"DEMO\"")},
+        {Response::json(401, R"({"success":false,"message":"Wrong password"})"),
+         QStringLiteral("sign-in refused user=\"manager\" terminal=\"till-9\" online, company=\"DEMO\", by the backend")},
+        {Response::json(200, R"({"success":true,"data":{"accessToken":"t","branchId":"7"}})"),
+         QStringLiteral("sign-in failed user=\"manager\" terminal=\"till-9\" online, company=\"DEMO\", no valid answer from the backend")},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        LoginFixture f;
+        f.env.api.backend.on("POST", loginPath, c.answer);
+        test::await(f.cubit.login(QStringLiteral("DEMO"), QStringLiteral("secret-pw-1"), QStringLiteral("manager")));
+        expected.append(c.line);
+    }
+    LogHandler::uninstall();
+    AuditTrail::setActorSource({});
+    QString log;
+    EXPECT_EQ(test::auditLines(logPath, &log), expected);
+    EXPECT_FALSE(log.contains(QStringLiteral("secret-pw-1")));
 }
 
 } // namespace

@@ -8,10 +8,9 @@
 #include "data/repositories/offline_sign_in_repository_impl.h"
 #include "presentation/login/offline_sign_in_cubit.h"
 
+#include "support/audit_lines.h"
 #include "support/await.h"
 #include "support/temp_dir.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -214,16 +213,8 @@ TEST(OfflineSignInCubit, EveryAttemptLeavesOneAuditLineWithUserAndTerminal)
     LogHandler::uninstall();
     AuditTrail::setActorSource({});
 
-    QFile file(logPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
-    QStringList audit;
-    for (const QString &line : log.split(u'\n')) {
-        const qsizetype at = line.indexOf(QStringLiteral(" info vantro.audit: "));
-        if (at >= 0)
-            audit.append(line.mid(at + 20));
-    }
-    EXPECT_EQ(audit, expected);
+    QString log;
+    EXPECT_EQ(test::auditLines(logPath, &log), expected);
     EXPECT_FALSE(log.contains(password));
     EXPECT_FALSE(log.contains(QStringLiteral("guess-")));
 }
