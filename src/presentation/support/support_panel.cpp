@@ -341,9 +341,8 @@ QWidget *SupportPanel::buildBody()
     layout->addLayout(footer);
     if (m_actions.todaysActivity) {
         layout->addSpacing(14);
-        m_activityTitle = addText(body, QStringLiteral("supportActivityTitle"), [] { return S::supportActivityTitle(); },
-                                  AppColors::textSecondary, 13, 600);
-        layout->addWidget(m_activityTitle);
+        layout->addWidget(addText(body, QStringLiteral("supportActivityTitle"), [] { return S::supportActivityTitle(); },
+                                  AppColors::textSecondary, 13, 600));
         m_activity = new QWidget(body);
         m_activity->setObjectName(QStringLiteral("supportActivity"));
         auto *list = new QVBoxLayout(m_activity);

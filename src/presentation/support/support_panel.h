@@ -63,7 +63,6 @@ private:
     SupportLinks m_links;
     SupportPanelActions m_actions;
     QWidget *m_activity = nullptr;
-    QLabel *m_activityTitle = nullptr;
     // Every label and the text it shows, read again when the language changes.
     QList<std::pair<QLabel *, std::function<QString()>>> m_texts;
     QList<AppIcon *> m_chevrons;
