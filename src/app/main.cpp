@@ -56,18 +56,12 @@ std::optional<AppSettings> readSettings(const QCoreApplication &app, QTextStream
         const QHash<QString, QString> ini = AppSettings::readIniFile(parser.value(configOption));
         const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         AppSettings settings = AppSettings::resolve(ini, environment, commandLine);
-        for (const AppSettings::KeyInfo &key : AppSettings::keys()) {
-            // The source that wins, as resolve() reads them.
-            std::optional<std::pair<QString, const char *>> given;
-            if (commandLine.contains(key.key))
-                given = std::pair{commandLine.value(key.key), "command line"};
-            else if (environment.contains(key.envName))
-                given = std::pair{environment.value(key.envName), "environment"};
-            else if (ini.contains(key.key))
-                given = std::pair{ini.value(key.key), "settings file"};
-            if (changed && given && given->first != key.defaultValue)
-                changed->append(key.key + u'=' + AuditTrail::quoted(given->first) + QStringLiteral(" (")
-                                + QString::fromLatin1(given->second) + u')');
+        QHash<QString, QString> defaults;
+        for (const AppSettings::KeyInfo &key : AppSettings::keys())
+            defaults.insert(key.key, key.defaultValue);
+        for (const AppSettings::GivenSetting &given : AppSettings::givenSettings(ini, environment, commandLine)) {
+            if (changed && given.value.trimmed() != defaults.value(given.key).trimmed())
+                changed->append(given.key + u'=' + AuditTrail::quoted(given.value) + QStringLiteral(" (") + given.source + u')');
         }
         return settings;
     } catch (const SettingsError &error) {

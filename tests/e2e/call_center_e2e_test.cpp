@@ -120,12 +120,7 @@ TEST(CallCenterE2ETest, AnOrderArrivesLiveIsAcceptedAndPlaced)
     EXPECT_TRUE(probe.widgets(QStringLiteral("callCenterAccept")).isEmpty()) << "accepted orders have no Accept";
 
     // F10 asks for the payment method, then places it.
-    e2e::key(QStringLiteral("F10"));
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
-        << client.output().toStdString();
-    const QList<QJsonObject> confirm = probe.widgets(QStringLiteral("paymentMethodContinue"));
-    ASSERT_FALSE(confirm.isEmpty());
-    e2e::click(e2e::Probe::centre(confirm.constFirst()));
+    ASSERT_TRUE(e2e::placeWithFirstPaymentMethod(probe)) << client.output().toStdString();
     ASSERT_TRUE(probe.waitUntil(
         [&](const e2e::Probe &p) { return p.modal().isEmpty() && !listRow(p, reference).has_value(); }, 30s))
         << client.output().toStdString();

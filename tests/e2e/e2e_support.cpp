@@ -289,6 +289,19 @@ void click(const QPoint &position)
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool placeWithFirstPaymentMethod(const Probe &probe)
+{
+    using namespace std::chrono_literals;
+    key(QStringLiteral("F10"));
+    if (!probe.waitUntil([](const Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
+        return false;
+    const QList<QJsonObject> confirm = probe.widgets(QStringLiteral("paymentMethodContinue"));
+    if (confirm.isEmpty())
+        return false;
+    click(Probe::centre(confirm.constFirst()));
+    return true;
+}
+
 bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
                        const std::function<void(const QString &step)> &onStep)
 {

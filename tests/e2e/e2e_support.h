@@ -141,6 +141,10 @@ bool near(QRgb a, QRgb b, int tolerance);
 // Signs a terminal the backend does not know in with the demo manager: the typed credentials, the
 // first branch, then the device name; answers whether "/home" opened. `onStep` is told "branch
 // dialog" and "registration" when those screens are up (for screenshots).
+// F10 on the order screen, then "Continue" on the payment-method dialog with its first method chosen;
+// answers whether the dialog came and was confirmed.
+bool placeWithFirstPaymentMethod(const Probe &probe);
+
 bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
                        const std::function<void(const QString &step)> &onStep = {});
 int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match);

@@ -50,9 +50,7 @@ TEST(HistoryE2ETest, RefundALineAndReprintTheReceipt)
         e2e::key(QStringLiteral("Return"));
     }
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.widgets(QStringLiteral("cartLineTile")).size() == 2; }, 10s));
-    e2e::key(QStringLiteral("F10"));
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s));
-    ASSERT_TRUE(clickFirst(probe, QStringLiteral("paymentMethodContinue")));
+    ASSERT_TRUE(e2e::placeWithFirstPaymentMethod(probe)) << client.output().toStdString();
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("placeOrderResultDialog"); }, 30s))
         << client.output().toStdString();
     ASSERT_TRUE(clickFirst(probe, QStringLiteral("orderResultOk")));

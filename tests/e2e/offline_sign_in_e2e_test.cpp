@@ -75,13 +75,8 @@ bool sell(const e2e::Probe &probe, const e2e::Window &window, const QString &pro
     e2e::key(QStringLiteral("Return"));
     if (!probe.waitUntil([](const e2e::Probe &p) { return p.widgets(QStringLiteral("cartLineTile")).size() == 1; }, 10s))
         return false;
-    e2e::key(QStringLiteral("F10"));
-    if (!probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
+    if (!e2e::placeWithFirstPaymentMethod(probe))
         return false;
-    const QList<QJsonObject> confirm = probe.widgets(QStringLiteral("paymentMethodContinue"));
-    if (confirm.isEmpty())
-        return false;
-    e2e::click(e2e::Probe::centre(confirm.constFirst()));
     if (!probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("placeOrderResultDialog"); }, 30s))
         return false;
     QThread::msleep(300);

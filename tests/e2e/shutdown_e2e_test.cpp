@@ -64,12 +64,7 @@ TEST(ShutdownE2ETest, SigtermDuringASlowPlacementWaitsForIt)
     e2e::type(QStringLiteral("Turkish Coffee"));
     e2e::key(QStringLiteral("Return"));
     ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.widgets(QStringLiteral("cartLineTile")).size() == 1; }, 10s));
-    e2e::key(QStringLiteral("F10"));
-    ASSERT_TRUE(probe.waitUntil([](const e2e::Probe &p) { return p.modal() == QStringLiteral("selectPaymentMethodDialog"); }, 20s))
-        << client.output().toStdString();
-    const QList<QJsonObject> confirm = probe.widgets(QStringLiteral("paymentMethodContinue"));
-    ASSERT_FALSE(confirm.isEmpty());
-    e2e::click(e2e::Probe::centre(confirm.constFirst()));
+    ASSERT_TRUE(e2e::placeWithFirstPaymentMethod(probe)) << client.output().toStdString();
 
     // The sale is journalled before it is sent: the signal comes while its answer is held back.
     ASSERT_TRUE(e2e::waitFor([&] { return count(clientDb, "SELECT COUNT(*) FROM pending_orders WHERE state = 'in_flight'") == 1; }, 10s));

@@ -30,6 +30,16 @@ if [ -z "$display" ]; then
   echo "xvfb_session: the X server gave no display number" >&2
   exit 1
 fi
+# The command starts only once a client can connect.
+for _ in $(seq 1 200); do
+  DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "xvfb_session: the X server on :$display stopped:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
 status=0
 DISPLAY=":$display" "$@" || status=$?
 exit "$status"

@@ -82,20 +82,30 @@ const QList<AppSettings::KeyInfo> &AppSettings::keys()
     return all;
 }
 
+QList<AppSettings::GivenSetting> AppSettings::givenSettings(const QHash<QString, QString> &iniValues,
+                                                            const QProcessEnvironment &env,
+                                                            const QHash<QString, QString> &commandLine)
+{
+    QList<GivenSetting> given;
+    for (const KeyInfo &info : keys()) {
+        if (commandLine.contains(info.key))
+            given.append({info.key, commandLine.value(info.key), QStringLiteral("command line")});
+        else if (env.contains(info.envName))
+            given.append({info.key, env.value(info.envName), QStringLiteral("environment")});
+        else if (iniValues.contains(info.key))
+            given.append({info.key, iniValues.value(info.key), QStringLiteral("settings file")});
+    }
+    return given;
+}
+
 AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const QProcessEnvironment &env,
                                  const QHash<QString, QString> &commandLine)
 {
     QHash<QString, QString> v;
-    for (const KeyInfo &info : keys()) {
-        QString value = info.defaultValue;
-        if (iniValues.contains(info.key))
-            value = iniValues.value(info.key);
-        if (env.contains(info.envName))
-            value = env.value(info.envName);
-        if (commandLine.contains(info.key))
-            value = commandLine.value(info.key);
-        v.insert(info.key, value.trimmed());
-    }
+    for (const KeyInfo &info : keys())
+        v.insert(info.key, info.defaultValue.trimmed());
+    for (const GivenSetting &setting : givenSettings(iniValues, env, commandLine))
+        v.insert(setting.key, setting.value.trimmed());
     for (auto it = commandLine.cbegin(); it != commandLine.cend(); ++it) {
         if (!v.contains(it.key()))
             throw SettingsError(QStringLiteral("Unknown setting \"%1\"").arg(it.key()).toStdString());

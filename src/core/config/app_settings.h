@@ -47,6 +47,18 @@ struct AppSettings
     };
     static const QList<KeyInfo> &keys();
 
+    // A value that one of the sources sets, and that source ("command line", "environment", "settings file").
+    struct GivenSetting
+    {
+        QString key;
+        QString value;
+        QString source;
+    };
+    // Every known key a source sets, with the value that wins: the command line over the environment over
+    // the file. Keys no source sets keep their default.
+    static QList<GivenSetting> givenSettings(const QHash<QString, QString> &iniValues, const QProcessEnvironment &env,
+                                             const QHash<QString, QString> &commandLine);
+
     // Merges the sources and validates every value; throws SettingsError naming the first bad key.
     static AppSettings resolve(const QHash<QString, QString> &iniValues, const QProcessEnvironment &env,
                                const QHash<QString, QString> &commandLine);

@@ -77,7 +77,11 @@ QList<Entry> readDay(const QString &logPath, const QDate &today)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         while (!file.atEnd()) {
-            const QString text = QString::fromUtf8(file.readLine()).trimmed();
+            const QByteArray raw = file.readLine();
+            // Most lines are not the trail's: only those are decoded and matched.
+            if (!raw.contains(" info vantro.audit: "))
+                continue;
+            const QString text = QString::fromUtf8(raw).trimmed();
             const QRegularExpressionMatch match = line.match(text);
             if (!match.hasMatch())
                 continue;

@@ -12,6 +12,8 @@ class TerminationSignals : public QObject
 public:
     // One per process; installing again answers the existing one.
     static TerminationSignals *install();
+    // The installed one, if any.
+    static TerminationSignals *current();
 
 signals:
     // `name`: "SIGTERM", "SIGINT", ... as a log line wants it.

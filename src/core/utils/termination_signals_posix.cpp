@@ -18,7 +18,6 @@ namespace {
 
 // Written by the handler, read on the event loop: a handler may do nothing but write(2).
 int signalPipe[2] = {-1, -1};
-TerminationSignals *installed = nullptr;
 constexpr std::array<int, 3> handledSignals{SIGTERM, SIGINT, SIGHUP};
 
 void onTerminationSignal(int number)
@@ -40,21 +39,6 @@ QString signalName(int number)
 }
 
 } // namespace
-
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {}
-
-TerminationSignals *TerminationSignals::install()
-{
-    if (installed)
-        return installed;
-    auto *instance = new TerminationSignals();
-    if (!instance->setUp()) {
-        delete instance;
-        return nullptr;
-    }
-    installed = instance;
-    return installed;
-}
 
 bool TerminationSignals::setUp()
 {

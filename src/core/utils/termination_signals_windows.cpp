@@ -10,7 +10,6 @@
 
 namespace {
 
-TerminationSignals *installed = nullptr;
 
 // Runs on a thread of its own: hands the request to the event loop and gives it time to end the
 // process in order (Windows ends it when this returns for a close, log-off or shutdown).
@@ -25,30 +24,16 @@ BOOL WINAPI onConsoleControl(DWORD type)
     case CTRL_SHUTDOWN_EVENT: name = QStringLiteral("shutdown"); break;
     default: return FALSE;
     }
+    TerminationSignals *installed = TerminationSignals::current();
     if (!installed)
         return FALSE;
-    QMetaObject::invokeMethod(installed, [name] { emit installed->requested(name); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(installed, [installed, name] { emit installed->requested(name); }, Qt::QueuedConnection);
     if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT)
         ::Sleep(5000);
     return TRUE;
 }
 
 } // namespace
-
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {}
-
-TerminationSignals *TerminationSignals::install()
-{
-    if (installed)
-        return installed;
-    auto *instance = new TerminationSignals();
-    if (!instance->setUp()) {
-        delete instance;
-        return nullptr;
-    }
-    installed = instance;
-    return installed;
-}
 
 bool TerminationSignals::setUp()
 {

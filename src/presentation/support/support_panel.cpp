@@ -398,7 +398,11 @@ void SupportPanel::retranslate()
         label->setText(text());
     if (m_waitingOrders)
         m_waitingOrders->setLabel(S::waitingOrdersTitle());
-    refreshActivity();
+    // The records stay as they are; only the text for none follows the language.
+    if (m_activity) {
+        if (auto *empty = m_activity->findChild<QLabel *>(QStringLiteral("supportActivityEmpty")))
+            empty->setText(S::supportActivityEmpty());
+    }
 }
 
 void SupportPanel::pointChevrons()

@@ -180,17 +180,25 @@ void WaitingOrdersDialog::refreshButtons()
     m_setAside->setEnabled(actionable);
 }
 
-QCoro::Task<> WaitingOrdersDialog::retrySelected()
+std::optional<QString> WaitingOrdersDialog::beginAction()
 {
     const WaitingOrderEntity *order = selectedRefused();
     if (!order || m_loading)
-        co_return;
-    const QPointer<WaitingOrdersDialog> self(this);
-    const QString id = order->order.id;
+        return std::nullopt;
+    // Nothing else starts until the list is read again.
     m_loading = true;
     refreshButtons();
+    return order->order.id;
+}
+
+QCoro::Task<> WaitingOrdersDialog::retrySelected()
+{
+    const std::optional<QString> id = beginAction();
+    if (!id)
+        co_return;
+    const QPointer<WaitingOrdersDialog> self(this);
     try {
-        co_await m_orders.requeueRefusedOrder(id);
+        co_await m_orders.requeueRefusedOrder(*id);
     } catch (...) {
         logFailure(lcSync, "Queueing a refused order again", std::current_exception());
     }
@@ -200,13 +208,10 @@ QCoro::Task<> WaitingOrdersDialog::retrySelected()
 
 QCoro::Task<> WaitingOrdersDialog::setAsideSelected()
 {
-    const WaitingOrderEntity *order = selectedRefused();
-    if (!order || m_loading)
+    const std::optional<QString> id = beginAction();
+    if (!id)
         co_return;
     const QPointer<WaitingOrdersDialog> self(this);
-    const QString id = order->order.id;
-    m_loading = true;
-    refreshButtons();
     QList<AppAlertAction> actions;
     actions.append(AppAlertAction{S::waitingOrdersSetAside(), {}, true});
     const std::optional<int> chosen = co_await AppAlert::show(this, S::waitingOrdersSetAsideTitle(),
@@ -216,7 +221,7 @@ QCoro::Task<> WaitingOrdersDialog::setAsideSelected()
         co_return;
     if (chosen == 0) {
         try {
-            co_await m_orders.setRefusedOrderAside(id);
+            co_await m_orders.setRefusedOrderAside(*id);
         } catch (...) {
             logFailure(lcSync, "Setting a refused order aside", std::current_exception());
         }

@@ -51,6 +51,9 @@ private:
     void fill();
     void refreshButtons();
     const WaitingOrderEntity *selectedRefused() const;
+    // The selected refused order's id, with the buttons held until the next reload; none when there is
+    // nothing to act on.
+    std::optional<QString> beginAction();
 
     OrdersRepository &m_orders;
     QList<WaitingOrderEntity> m_rows;
