@@ -82,8 +82,11 @@ public:
     QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString) override { co_return std::nullopt; }
     QCoro::Task<> enqueueOfflineOrder(bool, PlaceOrderRequest, std::optional<QString>) override { co_return; }
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { co_return; }
-    QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString) override { co_return; }
-    QCoro::Task<> settleLiveOrder(QString, bool) override { co_return; }
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString, QString) override { co_return; }
+    QCoro::Task<> settleLiveOrder(QString, LiveOrderSettlement, std::optional<QString>) override { co_return; }
+    QCoro::Task<> markOrderPrinted(QString) override { co_return; }
+    QCoro::Task<QList<UnprintedOrderEntity>> unprintedOrders() override { co_return {}; }
+    QCoro::Task<> dismissUnprintedOrder(QString) override { co_return; }
     QCoro::Task<int> pendingOrdersCount() override { co_return 0; }
     QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override { co_return {}; }
     QCoro::Task<> requeueRefusedOrder(QString) override { co_return; }

@@ -30,6 +30,7 @@ PARAMS = {
     "forceUpdateMessage": ["version"],
     "connectionBackMessage": ["count"],
     "offlineSessionMarker": ["count"],
+    "missedPrintsMessage": ["orders", "waiting"],
     "offlineSignInExpired": ["days"],
     "offlineSignInLocked": ["seconds"],
     "heldOrderDeleteConfirmMessage": ["name"],

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QThread>
 
 namespace e2e {
@@ -300,6 +301,57 @@ bool placeWithFirstPaymentMethod(const Probe &probe)
         return false;
     click(Probe::centre(confirm.constFirst()));
     return true;
+}
+
+namespace {
+
+std::optional<QJsonObject> widgetWithText(const Probe &probe, const QString &name, const QString &text)
+{
+    for (const QJsonObject &widget : probe.widgets(name)) {
+        if (widget.value(QStringLiteral("text")).toString() == text)
+            return widget;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool clickAlertAction(const Probe &probe, const QString &label)
+{
+    using namespace std::chrono_literals;
+    std::optional<QJsonObject> button;
+    if (!probe.waitUntil([&](const Probe &p) { return (button = widgetWithText(p, QStringLiteral("appAlertAction"), label)).has_value(); },
+                         30s))
+        return false;
+    QThread::msleep(300);
+    click(Probe::centre(*button));
+    return true;
+}
+
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+int ticketFiles(const QString &dir)
+{
+    return static_cast<int>(QDir(dir).entryList({QStringLiteral("*.png")}, QDir::Files).size());
+}
+
+bool signInKnownTerminal(Client &client, const Window &window)
+{
+    using namespace std::chrono_literals;
+    if (!client.waitForRoute(QStringLiteral("/login"), 20s))
+        return false;
+    focus(window);
+    QThread::msleep(300);
+    for (const QString &text : {QStringLiteral("DEMO"), QStringLiteral("manager"), QStringLiteral("demo1234")}) {
+        type(text);
+        key(QStringLiteral("Return"));
+    }
+    return client.waitForRoute(QStringLiteral("/home"), 60s);
 }
 
 bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,

@@ -145,6 +145,15 @@ bool near(QRgb a, QRgb b, int tolerance);
 // answers whether the dialog came and was confirmed.
 bool placeWithFirstPaymentMethod(const Probe &probe);
 
+// Clicks the alert action labelled `label` once it shows; false when none showed within 30 s.
+bool clickAlertAction(const Probe &probe, const QString &label);
+// A loopback port nobody listens on right now (for a printer emulator).
+int freePort();
+// Kitchen tickets the printer emulator wrote into `dir`.
+int ticketFiles(const QString &dir);
+// Signs a terminal the backend knows in again (company DEMO, the manager) and waits for the home route.
+bool signInKnownTerminal(Client &client, const Window &window);
+
 bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
                        const std::function<void(const QString &step)> &onStep = {});
 int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match);

@@ -19,31 +19,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-std::optional<QJsonObject> widgetWithText(const e2e::Probe &probe, const QString &name, const QString &text)
-{
-    for (const QJsonObject &widget : probe.widgets(name)) {
-        if (widget.value(QStringLiteral("text")).toString() == text)
-            return widget;
-    }
-    return std::nullopt;
-}
+using e2e::clickAlertAction;
+using e2e::freePort;
+using e2e::ticketFiles;
 
 QString textOf(const e2e::Probe &probe, const QString &name)
 {
     const QList<QJsonObject> widgets = probe.widgets(name);
     return widgets.isEmpty() ? QString() : widgets.constFirst().value(QStringLiteral("text")).toString();
-}
-
-int ticketFiles(const QString &dir)
-{
-    return static_cast<int>(QDir(dir).entryList({QStringLiteral("*.png")}, QDir::Files).size());
 }
 
 int offlineOrdersOnBackend(const QString &serverDir)
@@ -52,18 +35,6 @@ int offlineOrdersOnBackend(const QString &serverDir)
                         SQLite::OPEN_READONLY);
     db.setBusyTimeout(5000);
     return db.execAndGet("SELECT COUNT(*) FROM orders WHERE placed_offline = 1").getInt();
-}
-
-// Finds the alert action `label` and clicks it.
-bool clickAlertAction(const e2e::Probe &probe, const QString &label)
-{
-    std::optional<QJsonObject> button;
-    if (!probe.waitUntil([&](const e2e::Probe &p) { return (button = widgetWithText(p, QStringLiteral("appAlertAction"), label)).has_value(); },
-                         30s))
-        return false;
-    QThread::msleep(300);
-    e2e::click(e2e::Probe::centre(*button));
-    return true;
 }
 
 // One sale from the cart's search field, paid with the first method; answers once the result is closed.

@@ -172,6 +172,12 @@ QString S::miscItemNameRequired() { return MessageCatalog::text(QStringLiteral("
 QString S::miscItemPriceHint() { return MessageCatalog::text(QStringLiteral("miscItemPriceHint"), QStringLiteral("0.00")); }
 QString S::miscItemPriceInvalid() { return MessageCatalog::text(QStringLiteral("miscItemPriceInvalid"), QStringLiteral("Enter a price greater than zero")); }
 QString S::miscItemPriceLabel() { return MessageCatalog::text(QStringLiteral("miscItemPriceLabel"), QStringLiteral("Price")); }
+QString S::missedPrintsDismiss() { return MessageCatalog::text(QStringLiteral("missedPrintsDismiss"), QStringLiteral("Don't print")); }
+QString S::missedPrintsDone() { return MessageCatalog::text(QStringLiteral("missedPrintsDone"), QStringLiteral("Their kitchen tickets and receipts were printed.")); }
+QString S::missedPrintsLater() { return MessageCatalog::text(QStringLiteral("missedPrintsLater"), QStringLiteral("Later")); }
+QString S::missedPrintsMessage(const QString &orders, const QString &waiting) { return MessageCatalog::format(QStringLiteral("missedPrintsMessage"), QStringLiteral("Orders taken before the till stopped that were never printed: {0} (still waiting to upload: {1}). Their kitchen tickets and receipts did not come out. Print them now?"), {orders, waiting}); }
+QString S::missedPrintsPrint() { return MessageCatalog::text(QStringLiteral("missedPrintsPrint"), QStringLiteral("Print now")); }
+QString S::missedPrintsTitle() { return MessageCatalog::text(QStringLiteral("missedPrintsTitle"), QStringLiteral("Orders from before the till stopped")); }
 QString S::noInternetMessage() { return MessageCatalog::text(QStringLiteral("noInternetMessage"), QStringLiteral("You are not connected to the internet. You can continue in offline mode or try again.")); }
 QString S::noInternetTitle() { return MessageCatalog::text(QStringLiteral("noInternetTitle"), QStringLiteral("No internet connection")); }
 QString S::notNow() { return MessageCatalog::text(QStringLiteral("notNow"), QStringLiteral("Not now")); }

@@ -176,6 +176,12 @@ public:
     static QString miscItemPriceHint();
     static QString miscItemPriceInvalid();
     static QString miscItemPriceLabel();
+    static QString missedPrintsDismiss();
+    static QString missedPrintsDone();
+    static QString missedPrintsLater();
+    static QString missedPrintsMessage(const QString &orders, const QString &waiting);
+    static QString missedPrintsPrint();
+    static QString missedPrintsTitle();
     static QString noInternetMessage();
     static QString noInternetTitle();
     static QString notNow();

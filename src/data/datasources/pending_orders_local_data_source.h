@@ -35,4 +35,15 @@ public:
     virtual QCoro::Task<> deleteOrder(QString id) = 0;
     // Orders that wait, for the upload or (refused) for someone to look at them; not those in flight.
     virtual QCoro::Task<int> count() = 0;
+
+    // The journal row of a live send and what its placement prints (none when `printJob` is empty),
+    // in one transaction.
+    virtual QCoro::Task<> journal(PendingOrderEntity order, QString printJob) = 0;
+    // The backend took the live send: its row goes, and its print record learns the order's id.
+    virtual QCoro::Task<> settlePlaced(QString idempotencyKey, std::optional<QString> orderId) = 0;
+    // Refused for good: the row and its print record go.
+    virtual QCoro::Task<> settleRefused(QString idempotencyKey) = 0;
+    virtual QCoro::Task<> deletePrint(QString idempotencyKey) = 0;
+    // Print records a process that is gone never finished, oldest first.
+    virtual QCoro::Task<QList<UnprintedOrderEntity>> missedPrints() = 0;
 };

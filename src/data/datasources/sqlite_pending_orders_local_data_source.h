@@ -16,6 +16,11 @@ public:
     QCoro::Task<> markRowAttempt(qint64 rowId, int attempts, QString lastError) override;
     QCoro::Task<> deleteOrder(QString id) override;
     QCoro::Task<int> count() override;
+    QCoro::Task<> journal(PendingOrderEntity order, QString printJob) override;
+    QCoro::Task<> settlePlaced(QString idempotencyKey, std::optional<QString> orderId) override;
+    QCoro::Task<> settleRefused(QString idempotencyKey) override;
+    QCoro::Task<> deletePrint(QString idempotencyKey) override;
+    QCoro::Task<QList<UnprintedOrderEntity>> missedPrints() override;
 
 private:
     AppDatabase &m_database;

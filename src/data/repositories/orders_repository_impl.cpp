@@ -321,18 +321,47 @@ QCoro::Task<> OrdersRepositoryImpl::enqueueSentOrder(PlaceOrderRequest sent, QSt
     return m_pending->upsert(sentOrderRow(sent, idempotencyKey, PendingOrderState::queued));
 }
 
-QCoro::Task<> OrdersRepositoryImpl::journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey)
+QCoro::Task<> OrdersRepositoryImpl::journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey,
+                                                     QString printJob)
 {
-    return m_pending->upsert(sentOrderRow(prepared, idempotencyKey, PendingOrderState::inFlight));
+    return m_pending->journal(sentOrderRow(prepared, idempotencyKey, PendingOrderState::inFlight), std::move(printJob));
 }
 
-QCoro::Task<> OrdersRepositoryImpl::settleLiveOrder(QString idempotencyKey, bool keepQueued)
+QCoro::Task<> OrdersRepositoryImpl::settleLiveOrder(QString idempotencyKey, LiveOrderSettlement settlement,
+                                                    std::optional<QString> orderId)
 {
-    if (keepQueued) {
+    switch (settlement) {
+    case LiveOrderSettlement::queued:
         AuditTrail::record(QStringLiteral("order queued"), QStringLiteral("key=") + idempotencyKey + QStringLiteral(" answer unknown"));
         return m_pending->setState(std::move(idempotencyKey), PendingOrderState::queued, std::nullopt);
+    case LiveOrderSettlement::placed:
+        return m_pending->settlePlaced(std::move(idempotencyKey), std::move(orderId));
+    case LiveOrderSettlement::refused:
+        break;
     }
-    return m_pending->deleteOrder(std::move(idempotencyKey));
+    return m_pending->settleRefused(std::move(idempotencyKey));
+}
+
+QCoro::Task<> OrdersRepositoryImpl::markOrderPrinted(QString idempotencyKey)
+{
+    return m_pending->deletePrint(std::move(idempotencyKey));
+}
+
+QCoro::Task<QList<UnprintedOrderEntity>> OrdersRepositoryImpl::unprintedOrders()
+{
+    const PendingOrderOwner session = currentOwner();
+    const std::shared_ptr<PendingOrdersLocalDataSource> pending = m_pending;
+    QList<UnprintedOrderEntity> missed = co_await pending->missedPrints();
+    // Another branch's kitchen is not this one's: those wait for a session of theirs.
+    missed.removeIf([&session](const UnprintedOrderEntity &order) { return !order.owner.uploadableBy(session); });
+    co_return missed;
+}
+
+QCoro::Task<> OrdersRepositoryImpl::dismissUnprintedOrder(QString idempotencyKey)
+{
+    AuditTrail::record(QStringLiteral("unprinted order dismissed"),
+                       QStringLiteral("key=") + idempotencyKey + QStringLiteral(" (tickets not printed)"));
+    return m_pending->deletePrint(std::move(idempotencyKey));
 }
 
 PendingOrderOwner OrdersRepositoryImpl::currentOwner() const

@@ -44,8 +44,12 @@ public:
     QCoro::Task<> enqueueOfflineOrder(bool placedOffline, PlaceOrderRequest request,
                                       std::optional<QString> idempotencyKey = std::nullopt) override;
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey) override;
-    QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey) override;
-    QCoro::Task<> settleLiveOrder(QString idempotencyKey, bool keepQueued) override;
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey, QString printJob) override;
+    QCoro::Task<> settleLiveOrder(QString idempotencyKey, LiveOrderSettlement settlement,
+                                  std::optional<QString> orderId = std::nullopt) override;
+    QCoro::Task<> markOrderPrinted(QString idempotencyKey) override;
+    QCoro::Task<QList<UnprintedOrderEntity>> unprintedOrders() override;
+    QCoro::Task<> dismissUnprintedOrder(QString idempotencyKey) override;
     QCoro::Task<int> pendingOrdersCount() override;
     QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override;
     QCoro::Task<> requeueRefusedOrder(QString id) override;

@@ -59,3 +59,24 @@ struct WaitingOrderEntity
     // False: another company's or branch's, which this session does not upload.
     bool ownSession = true;
 };
+
+// A placement whose receipt and kitchen tickets were never printed: the till stopped between taking
+// the order and the end of its printing. What to print was written down with the journal row.
+struct UnprintedOrderEntity
+{
+    QString idempotencyKey{};
+    QString printJob{};            // as the placement wrote it; opaque here
+    std::optional<QString> orderId{}; // the backend's id, once it took the order
+    QDateTime createdAt{};         // UTC
+    PendingOrderOwner owner{};
+    bool waitingUpload = false;    // still in the queue (not yet on the backend, or not known to be)
+
+    friend bool operator==(const UnprintedOrderEntity &, const UnprintedOrderEntity &) = default;
+};
+
+// How a live send ended, for its journal row.
+enum class LiveOrderSettlement {
+    placed,  // the backend took it: the queue row goes, what it prints stays until printed
+    queued,  // no definite answer: the row, byte for byte what was sent, waits for the upload
+    refused, // refused for good: the row and what it would print go
+};

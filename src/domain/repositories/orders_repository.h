@@ -37,12 +37,19 @@ public:
     // Keeps a prepared order that was sent live exactly as it was sent, under the key it was sent with.
     virtual QCoro::Task<> enqueueSentOrder(PlaceOrderRequest sent, QString idempotencyKey) = 0;
     // Writes a prepared order to the local journal before it is sent live: the body as it will go
-    // out, under its key, marked in flight (no upload takes it while the send runs). On disk when
-    // this returns; a till that dies during the send finds it queued at its next start.
-    virtual QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey) = 0;
-    // Settles the journal row of a live send: `keepQueued` when the outcome was not definite (the row,
-    // byte for byte what was sent, waits for the upload); otherwise the row goes.
-    virtual QCoro::Task<> settleLiveOrder(QString idempotencyKey, bool keepQueued) = 0;
+    // out, under its key, marked in flight (no upload takes it while the send runs), together with
+    // what its placement prints (`printJob`, none when empty). On disk when this returns; a till that
+    // dies during the send finds it queued at its next start, and its printing still owed.
+    virtual QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString idempotencyKey, QString printJob) = 0;
+    // Settles the journal row of a live send; `orderId` is the backend's id of a placed order.
+    virtual QCoro::Task<> settleLiveOrder(QString idempotencyKey, LiveOrderSettlement settlement,
+                                          std::optional<QString> orderId = std::nullopt) = 0;
+    // The placement's receipt and kitchen tickets were printed (or tried, in front of the cashier).
+    virtual QCoro::Task<> markOrderPrinted(QString idempotencyKey) = 0;
+    // Placements of this session's company and branch that a till which stopped never printed, oldest first.
+    virtual QCoro::Task<QList<UnprintedOrderEntity>> unprintedOrders() = 0;
+    // The cashier chose not to print it (the kitchen has it another way); a log line keeps the record.
+    virtual QCoro::Task<> dismissUnprintedOrder(QString idempotencyKey) = 0;
     virtual QCoro::Task<int> pendingOrdersCount() = 0;
     // Every journalled order not on the backend and not set aside (queued, being sent, refused), oldest
     // first, each saying whether this session uploads it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/order/menu_state.h"
+#include "domain/entities/pending_order_entity.h"
 #include "domain/entities/placed_order_entity.h"
 #include "domain/orders/place_order_request.h"
 
@@ -37,6 +38,8 @@ struct PlaceOrderOutcome
     PlaceOrderResult result = PlaceOrderResult::failure;
     std::optional<QString> message{};
     std::optional<PlacedOrderEntity> order{};
+    // The journal key of a placed or queued order whose printing is owed: `notePrinted` it once printed.
+    QString printKey{};
 };
 
 enum class HoldOrderResult { success, emptyCart, duplicateName, failure };
@@ -88,8 +91,18 @@ public:
     void setAppliedDiscount(const AppliedDiscount &discount);
     void clearCart();
 
+    // `printJob`: what the placement prints, written with the journal row so a till that stops before
+    // printing finds it at its next start (none when empty).
     QCoro::Task<PlaceOrderOutcome> placeLiveOrder(std::optional<QString> paymentMethodName = std::nullopt,
-                                                  std::optional<int> paymentMethodId = std::nullopt);
+                                                  std::optional<int> paymentMethodId = std::nullopt,
+                                                  QString printJob = {});
+    // The printing of a placement ended (printed or failed in front of the cashier): nothing is owed.
+    void notePrinted(const QString &printKey);
+    // Placements a till that stopped never printed, this session's; none when they cannot be read.
+    QCoro::Task<QList<UnprintedOrderEntity>> unprintedOrders();
+    void dismissUnprinted(const QString &printKey);
+    // The e-invoice kept for a placed order; none when there is none or it cannot be read.
+    QCoro::Task<std::optional<EInvoiceEntity>> findOrderInvoice(QString orderId);
     QCoro::Task<HoldOrderResult> holdCurrentOrder(QString name);
     QCoro::Task<HoldOrderResult> suspendCurrentOrder(QString name);
     QCoro::Task<UnholdOrderResult> unholdOrder(QString id);
@@ -128,7 +141,8 @@ private:
     qsizetype indexOfLine(const CartLineEntity &line) const;
 
     QCoro::Task<void> offerPendingOrders(bool force);
-    static QCoro::Task<bool> settleJournal(OrdersRepository &orders, QString key, bool keepQueued);
+    static QCoro::Task<bool> settleJournal(OrdersRepository &orders, QString key, LiveOrderSettlement settlement,
+                                           std::optional<QString> orderId = std::nullopt);
     QCoro::Task<HoldOrderResult> parkCurrentOrder(QString name, StoredOrderKind kind);
     QCoro::Task<UnholdOrderResult> openParkedOrder(QString id, StoredOrderKind kind);
     static QCoro::Task<void> restoreOnHoldOrder(HeldOrdersRepository &store, HeldOrderEntity order);

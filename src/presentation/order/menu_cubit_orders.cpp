@@ -7,6 +7,7 @@
 #include "core/network/no_internet_exception.h"
 #include "core/network/remote_api_exception.h"
 #include "core/pending_orders/pending_orders_sync_controller.h"
+#include "core/utils/launch_task.h"
 #include "core/utils/uuid_v4.h"
 #include "domain/orders/place_order_request.h"
 #include "domain/pricing/order_tax_calculator.h"
@@ -147,7 +148,7 @@ PlaceOrderRequest MenuCubit::buildLiveOrderRequest(int channelId, const std::opt
 }
 
 QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> paymentMethodName,
-                                                        std::optional<int> paymentMethodId)
+                                                        std::optional<int> paymentMethodId, QString printJob)
 {
     if (m_state.isCartBusy())
         co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure};
@@ -185,7 +186,7 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
     // Written down before it leaves: a till that dies during the send finds it queued at its next start.
     bool journaled = false;
     try {
-        co_await orders.journalLiveOrder(request, key);
+        co_await orders.journalLiveOrder(request, key, printJob);
         journaled = true;
     } catch (...) {
         // The sale still goes out live; only its copy on disk is missing.
@@ -197,13 +198,14 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
     try {
         const PlacedOrderEntity placed = co_await orders.placeLiveOrder(request, key);
         if (journaled)
-            co_await settleJournal(orders, key, false);
+            co_await settleJournal(orders, key, LiveOrderSettlement::placed, placed.id);
         if (self) {
             m_unsettledOrder.reset();
             setState(m_state.copyWith({.cart = QList<CartLineEntity>{}, .appliedDiscount = AppliedDiscount{},
                                        .isPlacingOrder = false}));
         }
-        co_return PlaceOrderOutcome{.result = PlaceOrderResult::success, .order = placed};
+        co_return PlaceOrderOutcome{.result = PlaceOrderResult::success, .order = placed,
+                                    .printKey = journaled && !printJob.isEmpty() ? key : QString()};
     } catch (...) {
         failure = std::current_exception();
     }
@@ -215,7 +217,7 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
         bool queued = false;
         // The journal row is the queued copy, byte for byte what was sent.
         if (journaled)
-            queued = co_await settleJournal(orders, key, true);
+            queued = co_await settleJournal(orders, key, LiveOrderSettlement::queued);
         if (!queued) {
             try {
                 co_await orders.enqueueSentOrder(request, key);
@@ -239,12 +241,13 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
                 setState(m_state.copyWith({.cart = QList<CartLineEntity>{}, .appliedDiscount = AppliedDiscount{},
                                            .isPlacingOrder = false}));
             co_return PlaceOrderOutcome{.result = PlaceOrderResult::queuedOffline,
-                                        .order = queuedOrderFromRequest(request)};
+                                        .order = queuedOrderFromRequest(request),
+                                        .printKey = journaled && !printJob.isEmpty() ? key : QString()};
         }
     } else {
         // Refused for good: nothing of it stays on disk, and another try is a new order.
         if (journaled)
-            co_await settleJournal(orders, key, false);
+            co_await settleJournal(orders, key, LiveOrderSettlement::refused);
         if (self)
             m_unsettledOrder.reset();
     }
@@ -262,10 +265,11 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
     co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure, .message = failureText(failure)};
 }
 
-QCoro::Task<bool> MenuCubit::settleJournal(OrdersRepository &orders, QString key, bool keepQueued)
+QCoro::Task<bool> MenuCubit::settleJournal(OrdersRepository &orders, QString key, LiveOrderSettlement settlement,
+                                           std::optional<QString> orderId)
 {
     try {
-        co_await orders.settleLiveOrder(key, keepQueued);
+        co_await orders.settleLiveOrder(key, settlement, std::move(orderId));
         co_return true;
     } catch (...) {
         // A row left in flight is queued at the next start, and its key settles any duplicate.
@@ -273,6 +277,59 @@ QCoro::Task<bool> MenuCubit::settleJournal(OrdersRepository &orders, QString key
                                        << failureText(std::current_exception());
         co_return false;
     }
+}
+
+namespace {
+
+QCoro::Task<void> forgetPrint(OrdersRepository &orders, QString printKey, bool dismissed)
+{
+    try {
+        if (dismissed)
+            co_await orders.dismissUnprintedOrder(printKey);
+        else
+            co_await orders.markOrderPrinted(printKey);
+    } catch (...) {
+        // Left on disk, it is offered once more at the next start: printed twice rather than never.
+        qCWarning(lcOrders).noquote() << "Print record of order" << printKey << "not cleared:"
+                                      << failureText(std::current_exception());
+    }
+}
+
+} // namespace
+
+void MenuCubit::notePrinted(const QString &printKey)
+{
+    if (!printKey.isEmpty())
+        launchTask(forgetPrint(m_orders, printKey, false));
+}
+
+void MenuCubit::dismissUnprinted(const QString &printKey)
+{
+    if (!printKey.isEmpty())
+        launchTask(forgetPrint(m_orders, printKey, true));
+}
+
+QCoro::Task<std::optional<EInvoiceEntity>> MenuCubit::findOrderInvoice(QString orderId)
+{
+    OrdersRepository &orders = m_orders;
+    try {
+        co_return co_await orders.findOrderInvoice(std::move(orderId));
+    } catch (...) {
+        // Printed without its QR code rather than not at all.
+        qCWarning(lcOrders).noquote() << "The e-invoice of a placed order cannot be read:" << failureText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<UnprintedOrderEntity>> MenuCubit::unprintedOrders()
+{
+    OrdersRepository &orders = m_orders;
+    try {
+        co_return co_await orders.unprintedOrders();
+    } catch (...) {
+        qCWarning(lcOrders).noquote() << "The orders left unprinted cannot be read:" << failureText(std::current_exception());
+    }
+    co_return QList<UnprintedOrderEntity>{};
 }
 
 QCoro::Task<HoldOrderResult> MenuCubit::holdCurrentOrder(QString name)

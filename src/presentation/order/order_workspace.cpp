@@ -100,6 +100,8 @@ OrderWorkspace::OrderWorkspace(MenuCubit &cubit, OrderWorkspaceServices &service
     m_place = std::make_unique<PlaceOrderFlow>(
         PlaceOrderFlowServices{cubit, services.session, services.paymentMethods, std::move(printing), services.activity}, *m_placeUi);
     connect(m_place.get(), &PlaceOrderFlow::finished, this, &OrderWorkspace::orderFlowFinished);
+    // Placements a till that stopped never printed are offered once the screen is up.
+    QTimer::singleShot(0, this, [this] { launchTask(m_place->printMissedOrders()); });
 
     m_keys = new PosKeyScope(this);
     connect(&m_cubit, &MenuCubit::stateChanged, this, &OrderWorkspace::onState);

@@ -13,6 +13,7 @@
 #include "presentation/order/place_order_flow_ui.h"
 #include "presentation/order/printing/order_receipt.h"
 #include "presentation/order/printing/placed_order_printer.h"
+#include "presentation/order/printing/print_job_record.h"
 
 #include <exception>
 #include <memory>
@@ -164,11 +165,20 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
         methodName = method->name;
         methodId = method->id;
     }
+    // What the placement prints, written down with the order before it is sent.
+    PlacedOrderPrintJob job{receipt,
+                            PlacedOrderEntity{},
+                            before.cart,
+                            before.catalog ? before.catalog->categories : QList<MenuCategoryEntity>{},
+                            language,
+                            channelName,
+                            ui->layoutDirection(),
+                            QPointer<QObject>(ui.data())};
     // Leaving the till (sign-out, closing, a termination signal) waits for this until the tickets are out.
     SaleActivity::Hold placementHold;
     if (m_services.activity)
         placementHold = m_services.activity->holdPlacement();
-    QCoro::Task<PlaceOrderOutcome> placing = cubit.placeLiveOrder(methodName, methodId);
+    QCoro::Task<PlaceOrderOutcome> placing = cubit.placeLiveOrder(methodName, methodId, PrintJobRecord::encode(job));
     const PlaceOrderOutcome outcome = co_await std::move(placing);
     if (!self || !ui)
         co_return false;
@@ -181,23 +191,9 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
     case PlaceOrderResult::queuedOffline: {
         bool printed = false;
         if (outcome.order) {
-            PlacedOrderPrintJob job{receipt,
-                                    *outcome.order,
-                                    before.cart,
-                                    before.catalog ? before.catalog->categories : QList<MenuCategoryEntity>{},
-                                    language,
-                                    channelName,
-                                    ui->layoutDirection(),
-                                    QPointer<QObject>(ui.data())};
-            // The function is copied: the flow may be gone before printing ends.
-            const auto print = m_services.print;
-            try {
-                QCoro::Task<bool> printing = print(std::move(job));
-                printed = co_await std::move(printing);
-            } catch (...) {
-                logFailure(lcPrinting, "Printing the order", std::current_exception());
-                printed = false;
-            }
+            job.placedOrder = *outcome.order;
+            QCoro::Task<bool> printing = printAndSettle(std::move(job), outcome.printKey);
+            printed = co_await std::move(printing);
             if (!self || !ui)
                 co_return false;
         }
@@ -242,4 +238,84 @@ QCoro::Task<bool> PlaceOrderFlow::attempt(quint64 ticket)
     }
     }
     co_return false;
+}
+
+QCoro::Task<bool> PlaceOrderFlow::printAndSettle(PlacedOrderPrintJob job, QString printKey)
+{
+    const QPointer<PlaceOrderFlow> self(this);
+    const QPointer<QObject> screen = job.screen;
+    // The function and the controller's address are copied: the flow may be gone before printing ends.
+    const auto print = m_services.print;
+    MenuCubit *cubit = &m_services.cubit;
+    const QPointer<MenuCubit> cubitAlive(cubit);
+    bool printed = false;
+    try {
+        QCoro::Task<bool> printing = print(std::move(job));
+        printed = co_await std::move(printing);
+    } catch (...) {
+        logFailure(lcPrinting, "Printing the order", std::current_exception());
+        printed = false;
+    }
+    // Printing that ran to its end was seen by the cashier, whatever it answered; printing cut short
+    // by the screen going away is owed still, and offered at the next start.
+    if (self && screen && cubitAlive)
+        cubit->notePrinted(printKey);
+    co_return printed;
+}
+
+QCoro::Task<void> PlaceOrderFlow::printMissedOrders()
+{
+    if (m_running || !m_ui)
+        co_return;
+    const QPointer<PlaceOrderFlow> self(this);
+    const QPointer<PlaceOrderFlowUi> ui = m_ui;
+    MenuCubit &cubit = m_services.cubit;
+    m_running = true;
+    const quint64 ticket = ++m_runs;
+    QCoro::Task<QList<UnprintedOrderEntity>> reading = cubit.unprintedOrders();
+    const QList<UnprintedOrderEntity> missed = co_await std::move(reading);
+    if (!self || !ui)
+        co_return;
+    if (missed.isEmpty()) {
+        release(ticket);
+        co_return;
+    }
+    const auto waiting = std::count_if(missed.cbegin(), missed.cend(),
+                                       [](const UnprintedOrderEntity &order) { return order.waitingUpload; });
+    QCoro::Task<MissedPrintsChoice> asking = ui->askAboutMissedPrints(int(missed.size()), int(waiting));
+    const MissedPrintsChoice choice = co_await std::move(asking);
+    if (!self || !ui)
+        co_return;
+    if (choice == MissedPrintsChoice::dismiss) {
+        for (const UnprintedOrderEntity &order : missed)
+            cubit.dismissUnprinted(order.idempotencyKey);
+    } else if (choice == MissedPrintsChoice::print) {
+        SaleActivity::Hold hold;
+        if (m_services.activity)
+            hold = m_services.activity->holdPlacement();
+        bool everything = true;
+        for (const UnprintedOrderEntity &order : missed) {
+            std::optional<PlacedOrderPrintJob> job = PrintJobRecord::decode(order.printJob);
+            if (!job) {
+                // Kept: another build may read it, and the cashier hears that something did not print.
+                everything = false;
+                continue;
+            }
+            job->screen = QPointer<QObject>(ui.data());
+            job->placedOrder.id = order.orderId.value_or(QString());
+            if (order.orderId) {
+                QCoro::Task<std::optional<EInvoiceEntity>> finding = cubit.findOrderInvoice(*order.orderId);
+                job->placedOrder.eInvoice = co_await std::move(finding);
+                if (!self || !ui)
+                    co_return;
+            }
+            QCoro::Task<bool> printing = printAndSettle(std::move(*job), order.idempotencyKey);
+            const bool printed = co_await std::move(printing);
+            if (!self || !ui)
+                co_return;
+            everything = everything && printed;
+        }
+        ui->showPopup(everything ? S::missedPrintsDone() : S::orderReceiptPrintFailed());
+    }
+    release(ticket);
 }

@@ -2,6 +2,7 @@
 
 #include "domain/entities/channel_entity.h"
 #include "domain/entities/payment_method_entity.h"
+#include "presentation/order/printing/placed_order_printer.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,7 +17,6 @@ class MenuCubit;
 class PaymentMethodsRepository;
 class PlaceOrderFlowUi;
 class SaleActivity;
-struct PlacedOrderPrintJob;
 
 // The services placing an order works with; every one outlives the flow.
 struct PlaceOrderFlowServices
@@ -51,6 +51,10 @@ public:
     // Never throws; stops, without touching either, once the flow or the screen is gone.
     QCoro::Task<void> run();
 
+    // Asks whether to print the placements a till that stopped never printed (when there are any of
+    // this session's) and prints them, or lets them go, as the cashier chooses. Not while placing.
+    QCoro::Task<void> printMissedOrders();
+
     // The session's active payment methods, fetched first when there are none; nothing when the
     // cashier cancels or none exist.
     QCoro::Task<std::optional<PaymentMethodEntity>> pickPaymentMethod();
@@ -62,6 +66,8 @@ signals:
 private:
     // One placement, for the run holding `ticket`; answers whether the offline prompt asked for another.
     QCoro::Task<bool> attempt(quint64 ticket);
+    // Prints a placed order; once printing ran its course, its print record (`printKey`) is settled.
+    QCoro::Task<bool> printAndSettle(PlacedOrderPrintJob job, QString printKey);
     // Ends the hold of the run with `ticket`, unless a later run holds the flow already.
     void release(quint64 ticket);
 

@@ -11,6 +11,9 @@
 #include <functional>
 #include <optional>
 
+// The cashier's answer about placements a till that stopped never printed.
+enum class MissedPrintsChoice { print, later, dismiss };
+
 // What placing an order needs from the screen it was started on. The screen owns one of these and
 // destroys it with itself; the flow keeps only a QPointer to it and stops once it is gone. The object
 // is also what a print job is tied to: printing stops when it goes. Every awaited call must finish
@@ -37,6 +40,11 @@ public:
     // The offline prompt after a failed placement; `retry` is called when the cashier asks to try
     // again, possibly before the prompt has closed. Completes when the prompt closes.
     virtual QCoro::Task<> handleNoInternet(std::function<void()> retry) = 0;
+
+    // Tells that `orders` placements from before the till stopped were never printed (`waitingUpload`
+    // of them still to be uploaded) and asks what to do. Completes with the answer; `later` when the
+    // screen goes away.
+    virtual QCoro::Task<MissedPrintsChoice> askAboutMissedPrints(int orders, int waitingUpload) = 0;
 
     // The direction the receipt and the kitchen tickets are laid out in.
     virtual Qt::LayoutDirection layoutDirection() const = 0;

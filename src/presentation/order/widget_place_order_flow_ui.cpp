@@ -1,6 +1,8 @@
 #include "presentation/order/widget_place_order_flow_ui.h"
 
 #include "core/app_shell/no_internet_handler.h"
+#include "core/localization/s.h"
+#include "core/widgets/app_alert.h"
 #include "core/widgets/status_popup.h"
 #include "presentation/order/dialogs/place_order_result_dialog.h"
 #include "presentation/order/dialogs/select_payment_method_dialog.h"
@@ -47,6 +49,27 @@ QCoro::Task<> WidgetPlaceOrderFlowUi::handleNoInternet(std::function<void()> ret
         co_return;
     QCoro::Task<> prompting = m_noInternet->handleAction(std::move(retry));
     co_await std::move(prompting);
+}
+
+QCoro::Task<MissedPrintsChoice> WidgetPlaceOrderFlowUi::askAboutMissedPrints(int orders, int waitingUpload)
+{
+    if (!m_screen)
+        co_return MissedPrintsChoice::later;
+    // Index order is the choice's order; no "Cancel": every answer says what happens to them.
+    QList<AppAlertAction> actions;
+    actions.append(AppAlertAction{S::missedPrintsPrint(), {}, true});
+    actions.append(AppAlertAction{S::missedPrintsLater(), {}, false});
+    actions.append(AppAlertAction{S::missedPrintsDismiss(), {}, false});
+    QCoro::Task<std::optional<int>> asking =
+        AppAlert::show(m_screen, S::missedPrintsTitle(),
+                       S::missedPrintsMessage(QString::number(orders), QString::number(waitingUpload)),
+                       AppAlertType::warning, actions, false);
+    const std::optional<int> chosen = co_await std::move(asking);
+    if (chosen == 0)
+        co_return MissedPrintsChoice::print;
+    if (chosen == 2)
+        co_return MissedPrintsChoice::dismiss;
+    co_return MissedPrintsChoice::later;
 }
 
 Qt::LayoutDirection WidgetPlaceOrderFlowUi::layoutDirection() const

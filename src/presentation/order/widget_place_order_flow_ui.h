@@ -24,6 +24,7 @@ public:
     QCoro::Task<> showResult(bool success, bool queued, std::optional<QString> message,
                              std::optional<PlacedOrderEntity> order) override;
     QCoro::Task<> handleNoInternet(std::function<void()> retry) override;
+    QCoro::Task<MissedPrintsChoice> askAboutMissedPrints(int orders, int waitingUpload) override;
     Qt::LayoutDirection layoutDirection() const override;
 
 private:

@@ -44,6 +44,8 @@
     PLAIN(holdOrderNameSubtitle) PLAIN(holdOrderNameTitle) PLAIN(homePlaceholderTitle) \
     TEMPLATE1(kitchenTicketCheckSection) PLAIN(kitchenTicketItem) PLAIN(kitchenTicketQuantity) \
     PLAIN(leaveAnyway) PLAIN(leaveOrderRunningMessage) PLAIN(leaveOrderRunningTitle) PLAIN(leaveWait) \
+    PLAIN(missedPrintsDismiss) PLAIN(missedPrintsDone) PLAIN(missedPrintsLater) TEMPLATE2(missedPrintsMessage) \
+    PLAIN(missedPrintsPrint) PLAIN(missedPrintsTitle) \
     PLAIN(loginButton) PLAIN(loginCompanyCodeHint) PLAIN(loginCompanyCodeLabel) PLAIN(loginFailureMessage) \
     PLAIN(loginFailureTitle) PLAIN(loginHidePassword) PLAIN(loginPasswordHint) PLAIN(loginPasswordLabel) \
     PLAIN(loginShowPassword) PLAIN(loginSubtitle) PLAIN(loginUserNameHint) PLAIN(loginUserNameLabel) \

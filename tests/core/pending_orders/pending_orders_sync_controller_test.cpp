@@ -186,8 +186,14 @@ public:
         throw std::logic_error("unused");
     }
     QCoro::Task<> enqueueSentOrder(PlaceOrderRequest, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<> settleLiveOrder(QString, bool) override { throw std::logic_error("unused"); }
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest, QString, QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<> settleLiveOrder(QString, LiveOrderSettlement, std::optional<QString>) override
+    {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<> markOrderPrinted(QString) override { throw std::logic_error("unused"); }
+    QCoro::Task<QList<UnprintedOrderEntity>> unprintedOrders() override { throw std::logic_error("unused"); }
+    QCoro::Task<> dismissUnprintedOrder(QString) override { throw std::logic_error("unused"); }
     QCoro::Task<int> pendingOrdersCount() override { co_return 4; }
     QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override { co_return {}; }
     QCoro::Task<> requeueRefusedOrder(QString) override { co_return; }

@@ -92,6 +92,10 @@ const std::map<std::string, std::vector<Column>> &currentTables()
         {"offline_profiles",
          {keyNotNull("company_code", "TEXT", 1), keyNotNull("username", "TEXT", 2), required("verifier", "TEXT"),
           required("profile_json", "TEXT"), required("signed_in_at", "TEXT")}},
+        {"order_prints",
+         {key("idempotency_key", "TEXT"), required("print_job", "TEXT"), optional("order_id", "TEXT"),
+          withDefault("state", "TEXT", "'pending'"), required("created_at", "TEXT"), optional("company_code", "TEXT"),
+          optional("branch_id", "INTEGER")}},
     };
     return tables;
 }
@@ -226,10 +230,10 @@ TEST_P(AppDatabaseUpgrade, GainsTheMissingTablesAndKeepsEveryRow)
     for (const std::string &table : gained)
         EXPECT_EQ(rowCount(db, table), 0) << table;
     if (version == 8) {
-        EXPECT_EQ(gained, (std::vector<std::string>{"offline_profiles", "on_hold_orders"}));
+        EXPECT_EQ(gained, (std::vector<std::string>{"offline_profiles", "on_hold_orders", "order_prints"}));
     }
     if (version == 9) {
-        EXPECT_EQ(gained, std::vector<std::string>{"offline_profiles"});
+        EXPECT_EQ(gained, (std::vector<std::string>{"offline_profiles", "order_prints"}));
     }
 
     // The sync cursor goes whenever a step changed the catalog tables (every version below 7).
@@ -419,7 +423,7 @@ TEST(AppDatabaseSchema, NewerFileKeepsItsTablesAndIsMarkedCurrent)
         SQLite::Database db = inspect(path);
         db.exec("CREATE TABLE loyalty_cards (id TEXT PRIMARY KEY)");
         db.exec("INSERT INTO loyalty_cards VALUES ('card-1')");
-        db.exec("PRAGMA user_version = 12");
+        db.exec("PRAGMA user_version = " + std::to_string(AppDatabase::schemaVersion + 1));
         tablesBefore = old_schema::tableNames(db);
     }
 

@@ -525,7 +525,7 @@ TEST(PendingOrdersUploadTest, OnlyRowsOfTheSessionsCompanyAndBranchAreUploaded)
     EXPECT_EQ(f.sentKeys().constLast(), QStringList{rowId(1)});
 
     // A journalled sale records the session that took it.
-    test::await(f.repository.journalLiveOrder(order(9.5), QStringLiteral("journal-key")));
+    test::await(f.repository.journalLiveOrder(order(9.5), QStringLiteral("journal-key"), QString()));
     const QList<PendingOrderRow> stored = test::await(f.store->getAll());
     const auto journalled = std::find_if(stored.cbegin(), stored.cend(), [](const PendingOrderRow &row) {
         return row.order && row.order->id == QStringLiteral("journal-key");
@@ -717,8 +717,8 @@ TEST(PendingOrdersUploadTest, EveryChangeToTheQueueLeavesOneAuditLine)
     const QString logPath = f.dir.path() + QStringLiteral("/vantro.log");
     LogHandler::install({.filePath = logPath, .level = LogLevel::warning, .toStderr = false});
     AuditTrail::setActorSource([] { return AuditTrail::Actor{QStringLiteral("Lina"), QStringLiteral("till-3")}; });
-    test::await(f.repository.journalLiveOrder(order(4.0), QStringLiteral("live-1")));
-    test::await(f.repository.settleLiveOrder(QStringLiteral("live-1"), true));
+    test::await(f.repository.journalLiveOrder(order(4.0), QStringLiteral("live-1"), QString()));
+    test::await(f.repository.settleLiveOrder(QStringLiteral("live-1"), LiveOrderSettlement::queued));
     f.answerEach([](const Json &, int, int) { return refused(422, QStringLiteral("Unknown \"product\"")); });
     test::await(f.repository.syncPendingOrders());
     test::await(f.repository.requeueRefusedOrder(QStringLiteral("live-1")));

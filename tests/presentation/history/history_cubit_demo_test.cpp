@@ -37,14 +37,17 @@ public:
     {
         return m_inner.enqueueSentOrder(std::move(sent), std::move(key));
     }
-    QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString key) override
+    QCoro::Task<> journalLiveOrder(PlaceOrderRequest prepared, QString key, QString printJob) override
     {
-        return m_inner.journalLiveOrder(std::move(prepared), std::move(key));
+        return m_inner.journalLiveOrder(std::move(prepared), std::move(key), std::move(printJob));
     }
-    QCoro::Task<> settleLiveOrder(QString key, bool keepQueued) override
+    QCoro::Task<> settleLiveOrder(QString key, LiveOrderSettlement settlement, std::optional<QString> orderId) override
     {
-        return m_inner.settleLiveOrder(std::move(key), keepQueued);
+        return m_inner.settleLiveOrder(std::move(key), settlement, std::move(orderId));
     }
+    QCoro::Task<> markOrderPrinted(QString key) override { return m_inner.markOrderPrinted(std::move(key)); }
+    QCoro::Task<QList<UnprintedOrderEntity>> unprintedOrders() override { return m_inner.unprintedOrders(); }
+    QCoro::Task<> dismissUnprintedOrder(QString key) override { return m_inner.dismissUnprintedOrder(std::move(key)); }
     QCoro::Task<int> pendingOrdersCount() override { return m_inner.pendingOrdersCount(); }
     QCoro::Task<QList<WaitingOrderEntity>> waitingOrders() override { return m_inner.waitingOrders(); }
     QCoro::Task<> requeueRefusedOrder(QString id) override { return m_inner.requeueRefusedOrder(std::move(id)); }

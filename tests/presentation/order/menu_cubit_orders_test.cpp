@@ -294,7 +294,7 @@ TEST(MenuCubitJournal, AnOrderLeftInFlightByATillThatStoppedIsQueuedAtTheNextSta
         first.cubit.addProduct(first.product(102));
         const PlaceOrderRequest request =
             first.orders.prepareLiveOrder(first.cubit.buildLiveOrderRequest(1, QStringLiteral("Cash"), 1));
-        test::await(first.orders.journalLiveOrder(request, QStringLiteral("key-of-the-lost-send")));
+        test::await(first.orders.journalLiveOrder(request, QStringLiteral("key-of-the-lost-send"), QString()));
         EXPECT_EQ(first.pendingRows(), 0);
     }
     MenuCubitFixture next(QString(), dir.path());

@@ -1,5 +1,7 @@
 // A till killed at random moments while it rings up 200 carts against the demo backend, which
-// refuses some orders with 503 and drops some connections. No confirmed sale may be lost or doubled.
+// refuses some orders with 503, drops some connections and answers some late; killed during the
+// send, between the journal write and the send, and while printing. No confirmed sale may be lost
+// or doubled, and every sale the backend has must have reached the kitchen at least once.
 #include "support/http_fixture_server.h"
 #include "support/temp_dir.h"
 
@@ -117,6 +119,20 @@ struct TillLog
     }
 };
 
+// How often each line name was printed.
+QHash<QString, int> printsPerCart(const QString &path)
+{
+    QHash<QString, int> counts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return counts;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("printed "))
+            counts[QString::fromUtf8(line.mid(8))] += 1;
+    }
+    return counts;
+}
+
 // Orders per cart name in the backend's own database.
 QHash<QString, int> backendOrdersPerCart(const QString &dataDir)
 {
@@ -155,6 +171,7 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
     DemoBackend backend(serverDir.path());
     ASSERT_TRUE(backend.started) << backend.process.readAll().toStdString();
     const QString logPath = tillDir.filePath(QStringLiteral("till.log"));
+    const QString printLogPath = tillDir.filePath(QStringLiteral("printed.log"));
     const QString dbDir = tillDir.filePath(QStringLiteral("db"));
     QDir().mkpath(dbDir);
 
@@ -176,7 +193,8 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
         const int killAfter = random.bounded(5) == 0 ? 0 : 50 + static_cast<int>(random.bounded(350));
         const int code = runTill({QStringLiteral("--mode"), QStringLiteral("place"), QStringLiteral("--api"), backend.api(),
                                   QStringLiteral("--db"), dbDir, QStringLiteral("--first"), QString::number(next),
-                                  QStringLiteral("--last"), QString::number(last), QStringLiteral("--log"), logPath},
+                                  QStringLiteral("--last"), QString::number(last), QStringLiteral("--log"), logPath,
+                                  QStringLiteral("--print-log"), printLogPath},
                                  killAfter);
         ++runs;
         if (code == -9)
@@ -192,13 +210,13 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
     backend.planFault({});
     for (int i = 0; i < 3; ++i) {
         if (runTill({QStringLiteral("--mode"), QStringLiteral("upload"), QStringLiteral("--api"), backend.api(),
-                     QStringLiteral("--db"), dbDir},
+                     QStringLiteral("--db"), dbDir, QStringLiteral("--print-log"), printLogPath},
                     100 + random.bounded(400))
             == -9)
             ++kills;
     }
     ASSERT_EQ(runTill({QStringLiteral("--mode"), QStringLiteral("upload"), QStringLiteral("--api"), backend.api(),
-                       QStringLiteral("--db"), dbDir},
+                       QStringLiteral("--db"), dbDir, QStringLiteral("--print-log"), printLogPath},
                       0),
               0);
 
@@ -208,8 +226,16 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
     int queued = 0;
     int unconfirmed = 0;
     int unconfirmedOnBackend = 0;
+    int printedTwice = 0;
+    const QHash<QString, int> prints = printsPerCart(printLogPath);
     for (int i = 0; i < cartCount; ++i) {
         const int count = onBackend.value(QStringLiteral("cart-%1").arg(i));
+        const int printedCount = prints.value(QStringLiteral("cart-%1").arg(i));
+        // A sale the backend has reached the kitchen, however the till stopped on the way.
+        if (count > 0) {
+            EXPECT_GE(printedCount, 1) << "cart " << i << " is on the backend but was never printed";
+        }
+        printedTwice += printedCount > 1;
         const QString result = log.ended.value(i);
         if (result == QStringLiteral("success") || result == QStringLiteral("queued")) {
             ++confirmed;
@@ -225,8 +251,8 @@ TEST(OrderCrash, KilledTillLosesAndDoublesNoConfirmedSale)
         }
     }
     std::printf("crash test: %d runs, %d kills; %d carts confirmed (%d queued first), %d unconfirmed of which %d reached "
-                "the backend once\n",
-                runs, kills, confirmed, queued, unconfirmed, unconfirmedOnBackend);
+                "the backend once; %d carts printed, %d of them twice or more\n",
+                runs, kills, confirmed, queued, unconfirmed, unconfirmedOnBackend, int(prints.size()), printedTwice);
     EXPECT_GE(kills, 5); // the till really was cut off mid-shift
     EXPECT_GT(queued, 0);
 }

@@ -10,6 +10,8 @@
 #include "presentation/order/place_order_flow.h"
 #include "presentation/order/place_order_flow_ui.h"
 #include "presentation/order/printing/placed_order_printer.h"
+#include "presentation/order/printing/print_job_record.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +100,19 @@ public:
         co_return;
     }
 
+    MissedPrintsChoice missedAnswer = MissedPrintsChoice::later;
+    QCoro::Task<MissedPrintsChoice> askAboutMissedPrints(int orders, int waitingUpload) override
+    {
+        events << QStringLiteral("missed %1, %2 waiting").arg(orders).arg(waitingUpload);
+        co_return missedAnswer;
+    }
+
     Qt::LayoutDirection layoutDirection() const override { return Qt::RightToLeft; }
 };
 
 struct FlowFixture
 {
-    FlowFixture()
+    explicit FlowFixture(const QString &databaseDir = {}) : f(QString(), databaseDir)
     {
         f.loadCatalog();
         f.session.setSession(LoginEntity{false, QStringLiteral("token"), {QStringLiteral("Lina")}, 4,
@@ -463,5 +472,81 @@ TEST(PlaceOrderFlowTest, ASecondStartWhileOneRunsDoesNothing)
         EXPECT_EQ(x.jobs.size(), 1);
         EXPECT_EQ(x.finished.size(), 1);
         EXPECT_FALSE(x.flow.isRunning());
+    }
+}
+
+// A till that stops after taking an order and before its printing ended owes the kitchen its
+// tickets: the next start says so and prints them, or keeps them for later, or lets them go.
+TEST(PlaceOrderFlowTest, OrdersATillThatStoppedNeverPrintedAreOfferedAtTheNextStart)
+{
+    struct Case
+    {
+        const char *name;
+        MissedPrintsChoice answer;
+        bool printed;
+        bool stillOwed;
+    };
+    const Case cases[] = {
+        {"print now", MissedPrintsChoice::print, true, false},
+        {"later", MissedPrintsChoice::later, false, true},
+        {"don't print", MissedPrintsChoice::dismiss, false, false},
+    };
+    const QString asked = QStringLiteral("missed 2, 1 waiting");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTempDir dir;
+        {
+            FlowFixture first(dir.path());
+            // A placement that printed owes nothing.
+            first.f.env.backend.on("POST", bulkPath, Response::json(200, acceptedOrder(7)));
+            first.fillCart(2);
+            first.run();
+            ASSERT_EQ(first.jobs.size(), 1);
+            // Two more taken, then the till stops before printing them: one the backend took, one
+            // whose answer never came (queued).
+            const auto placeWithoutPrinting = [&first](int product, Response answer) {
+                first.f.env.backend.on("POST", bulkPath, answer);
+                first.f.cubit.addProduct(first.f.product(product));
+                PlacedOrderPrintJob job;
+                job.cartLines = first.f.cubit.state().cart;
+                job.categories = first.f.cubit.state().catalog->categories;
+                job.receipt.total = 42.5;
+                job.languageCode = QStringLiteral("en");
+                job.channelName = QStringLiteral("Delivery");
+                return test::await(first.f.cubit.placeLiveOrder(std::nullopt, std::nullopt, PrintJobRecord::encode(job))).result;
+            };
+            ASSERT_EQ(placeWithoutPrinting(100, Response::json(200, acceptedOrder(8))), PlaceOrderResult::success);
+            ASSERT_EQ(placeWithoutPrinting(102, Response::json(503, "{}")), PlaceOrderResult::queuedOffline);
+            // Nothing is offered while the till that owes the printing still runs.
+            test::await(first.flow.printMissedOrders());
+            EXPECT_FALSE(first.ui.events.contains(asked));
+        }
+
+        FlowFixture next(dir.path());
+        next.ui.missedAnswer = c.answer;
+        test::await(next.flow.printMissedOrders());
+        EXPECT_TRUE(next.ui.events.contains(asked)) << next.ui.events.join(u'|').toStdString();
+        if (c.printed) {
+            ASSERT_EQ(next.jobs.size(), 2);
+            for (const PlacedOrderPrintJob &job : next.jobs) {
+                EXPECT_EQ(job.channelName, QStringLiteral("Delivery"));
+                EXPECT_DOUBLE_EQ(job.receipt.total, 42.5);
+                ASSERT_EQ(job.cartLines.size(), 1);
+                EXPECT_FALSE(job.categories.isEmpty());
+                EXPECT_EQ(job.screen.data(), &next.ui);
+            }
+            EXPECT_EQ(next.jobs.at(0).cartLines.at(0).product.id, 100);
+            EXPECT_EQ(next.jobs.at(0).placedOrder.id, QStringLiteral("8"));
+            EXPECT_EQ(next.jobs.at(1).cartLines.at(0).product.id, 102);
+            EXPECT_TRUE(next.jobs.at(1).placedOrder.id.isEmpty());
+            EXPECT_TRUE(next.ui.events.contains(popup(S::missedPrintsDone())));
+        } else {
+            EXPECT_TRUE(next.jobs.isEmpty());
+        }
+        // The same till asked again (a sign-in later), and after another restart.
+        next.ui.events.clear();
+        test::await(next.flow.printMissedOrders());
+        EXPECT_EQ(next.ui.events.contains(asked), c.stillOwed);
+        EXPECT_FALSE(next.flow.isRunning());
     }
 }

@@ -52,6 +52,13 @@ void releaseOrdersInFlight(SQLite::Database &db)
     const int released = db.exec("UPDATE pending_orders SET state = 'queued' WHERE state = 'in_flight'");
     if (released > 0)
         qCWarning(lcOrders) << released << "orders sent when the till stopped are queued for upload";
+    // Printing owed by that process is now nobody's until the cashier is asked.
+    SQLite::Statement prints(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'order_prints'");
+    if (!prints.executeStep())
+        return;
+    const int missed = db.exec("UPDATE order_prints SET state = 'missed' WHERE state = 'pending'");
+    if (missed > 0)
+        qCWarning(lcOrders) << missed << "orders taken when the till stopped were never printed";
 }
 
 std::string openFailure(const QString &filePath, const QString &reason)

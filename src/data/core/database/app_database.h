@@ -26,7 +26,7 @@ class AppDatabase : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = 12;
+    static constexpr int schemaVersion = 13;
     // How long a statement waits for another connection's write lock before it fails.
     static constexpr std::chrono::milliseconds busyTimeout{5000};
     static constexpr qint64 walSizeLimitBytes = 16 * 1024 * 1024;

@@ -67,6 +67,14 @@ constexpr const char *createOrderInvoices =
     "order_id TEXT PRIMARY KEY, qr_code TEXT, status TEXT NOT NULL, simulated INTEGER NOT NULL, "
     "updated_at TEXT NOT NULL)";
 
+// What a placement prints, written with its journal row and kept until it printed: a till that
+// stops in between finds it at its next start. "pending": printing belongs to the running process;
+// "missed": the process that owed it is gone.
+constexpr const char *createOrderPrints =
+    "CREATE TABLE IF NOT EXISTS order_prints ("
+    "idempotency_key TEXT PRIMARY KEY, print_job TEXT NOT NULL, order_id TEXT, "
+    "state TEXT NOT NULL DEFAULT 'pending', created_at TEXT NOT NULL, company_code TEXT, branch_id INTEGER)";
+
 // One row per cashier who signed in online on this terminal. The verifier is a memory-hard hash;
 // no password and no token is ever stored.
 constexpr const char *createOfflineProfiles =
@@ -130,6 +138,7 @@ void AppDatabaseSchema::create(SQLite::Database &db)
     db.exec(createPendingOrders);
     db.exec(createOrderInvoices);
     db.exec(createOfflineProfiles);
+    db.exec(createOrderPrints);
 }
 
 void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
@@ -172,4 +181,6 @@ void AppDatabaseSchema::upgrade(SQLite::Database &db, int fromVersion)
         addColumnIfMissing(db, "pending_orders", "branch_id", "INTEGER");
         addColumnIfMissing(db, "pending_orders", "device_id", "TEXT");
     }
+    if (v < 13)
+        db.exec(createOrderPrints);
 }
