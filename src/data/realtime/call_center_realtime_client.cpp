@@ -5,6 +5,7 @@
 #include "data/realtime/pusher_protocol.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,8 +24,12 @@ namespace {
 constexpr auto defaultActivityTimeout = 120s;
 constexpr auto defaultPongTimeout = 30s;
 constexpr auto defaultReconnectPause = 1s;
-// A server that accepts TCP but never says hello is treated as a failed attempt.
-constexpr auto handshakeTimeout = 30s;
+// A server that accepts TCP but never says hello, or never confirms the subscription, is treated as
+// a failed attempt.
+constexpr auto defaultHandshakeTimeout = 30s;
+// A subscription that ends sooner than this many reconnect pauses counts as a failed attempt, so a
+// service that drops every connection right away is not called again at once, forever.
+constexpr int shortLivedPauses = 5;
 constexpr auto authorizationTimeout = 30s;
 // The authorization answer is one short JSON object.
 constexpr qint64 maxAuthorizationAnswer = 64 * 1024;
@@ -97,6 +102,15 @@ struct CallCenterRealtimeClient::Impl : QObject
     bool isSubscribed() const { return socket && subscribed; }
 
 private:
+    std::chrono::milliseconds handshakeTimeout() const
+    {
+        return timing.handshakeTimeout.count() > 0 ? timing.handshakeTimeout : std::chrono::milliseconds(defaultHandshakeTimeout);
+    }
+    std::chrono::milliseconds reconnectPause() const
+    {
+        return timing.reconnectBackoff.count() > 0 ? timing.reconnectBackoff : std::chrono::milliseconds(defaultReconnectPause);
+    }
+
     void openSocket()
     {
         if (!active)
@@ -117,7 +131,7 @@ private:
             qCInfo(lcRealtime) << "Connecting to the channel service failed:" << error;
             dropSocket(1006);
         });
-        handshakeTimer.start(msec(handshakeTimeout));
+        handshakeTimer.start(msec(handshakeTimeout()));
         qCInfo(lcRealtime).noquote() << "Connecting to the channel service at"
                                      << socketUrl.host() + QLatin1Char(':')
                                             + QString::number(socketUrl.port(socketUrl.scheme() == QLatin1String("wss") ? 443 : 80));
@@ -218,6 +232,14 @@ private:
         request.setTransferTimeout(msec(authorizationTimeout));
         QNetworkReply *reply = network.post(request, PusherProtocol::authorizationBody(socketId, settings.channel));
         authReply = reply;
+        // The answer is capped while it arrives, not once it has all been held in memory.
+        reply->setReadBufferSize(maxAuthorizationAnswer + 1);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+            if (received > maxAuthorizationAnswer || total > maxAuthorizationAnswer) {
+                qCWarning(lcRealtime) << "The authorization answer is too large; dropped";
+                reply->abort();
+            }
+        });
         QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
             reply->deleteLater();
             if (reply != authReply)
@@ -231,7 +253,13 @@ private:
                                              : QStringLiteral("the authorization request answered %1").arg(status));
                 return;
             }
+            if (reply->bytesAvailable() > maxAuthorizationAnswer) {
+                failSubscription(QStringLiteral("the authorization answer is too large"));
+                return;
+            }
             subscribeSent = true;
+            // The confirmation must come within the handshake time too.
+            handshakeTimer.start(msec(handshakeTimeout()));
             socket->sendTextMessage(PusherProtocol::subscribeMessage(settings.channel, *auth));
         });
     }
@@ -241,7 +269,8 @@ private:
         if (subscribed || !subscribeSent)
             return;
         subscribed = true;
-        failures = 0;
+        handshakeTimer.stop();
+        subscribedSince.start();
         qCInfo(lcRealtime) << "Subscribed to the call-center channel";
         const auto connected = callbacks.connected;
         if (connected)
@@ -263,6 +292,8 @@ private:
     void failSubscription(const QString &why)
     {
         subscribeSent = false;
+        // Refused is an answer: the connection stays without the channel, and the controller polls.
+        handshakeTimer.stop();
         qCWarning(lcRealtime).noquote() << "Call-center channel not authorized:" << why;
         const auto failed = callbacks.authorizationFailed;
         if (failed)
@@ -321,12 +352,24 @@ private:
         releaseSocket();
         if (!active)
             return;
+        const std::chrono::milliseconds pause = reconnectPause();
+        // A subscription that lasted a while proves the service works: the pauses start over.
+        const bool lasted = wasSubscribed && subscribedSince.isValid()
+                            && subscribedSince.elapsed() >= (pause * shortLivedPauses).count();
+        if (lasted)
+            failures = 0;
+        if (wasSubscribed) {
+            const auto lost = callbacks.lost;
+            if (lost)
+                lost();
+            if (!active)
+                return;
+        }
         CloseAction action = PusherProtocol::closeAction(closeCode);
-        // Only a connection that worked is renewed at once; failing attempts wait longer each time.
-        if (!wasSubscribed && action != CloseAction::giveUp)
+        // Only a connection that worked for a while is renewed at once; failing attempts (and
+        // subscriptions ended right away) wait longer each time.
+        if (!lasted && action != CloseAction::giveUp)
             action = CloseAction::backOff;
-        const std::chrono::milliseconds pause =
-            timing.reconnectBackoff.count() > 0 ? timing.reconnectBackoff : std::chrono::milliseconds(defaultReconnectPause);
         switch (action) {
         case CloseAction::reconnectNow:
             reconnectTimer.start(0);
@@ -373,6 +416,7 @@ private:
     QString socketId;
     bool subscribeSent = false;
     bool subscribed = false;
+    QElapsedTimer subscribedSince;
     std::chrono::milliseconds activityTimeout{defaultActivityTimeout};
 
     QTimer activityTimer;
@@ -392,8 +436,7 @@ QCoro::Task<> CallCenterRealtimeClient::connect(RealtimeHeaders authHeaders, Cal
                                                 CallCenterRealtimeSettings settings)
 {
     m_impl->stop();
-    if (!settings.connection || settings.connection->host.isEmpty() || settings.connection->key.isEmpty()
-        || settings.channel.isEmpty() || settings.authEndpoint.isEmpty())
+    if (!settings.isComplete())
         co_return;
 
     const QUrl authUrl(settings.authEndpoint, QUrl::StrictMode);

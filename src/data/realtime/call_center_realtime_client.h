@@ -18,14 +18,17 @@ using RealtimeHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct CallCenterRealtimeCallbacks
 {
-    std::function<void()> authorizationFailed;
+    std::function<void()> authorizationFailed{};
     // Every established connection, including each reconnection, once the channel is subscribed on
     // it (so nothing sent after the catch-up is missed): the controller catches up.
-    std::function<void()> connected;
-    std::function<void(const CallCenterLiveEvent &)> event;
+    std::function<void()> connected{};
+    std::function<void(const CallCenterLiveEvent &)> event{};
+    // A subscribed connection ended (the client reconnects on its own): nothing arrives live until
+    // `connected` again, so the controller polls meanwhile.
+    std::function<void()> lost{};
     // The client stopped reconnecting (the server closed with a code that forbids it): the controller
     // falls back to polling. The reason is for the log.
-    std::function<void(const QString &reason)> gaveUp;
+    std::function<void(const QString &reason)> gaveUp{};
 };
 
 // Durations the client waits; tests shrink them instead of waiting real seconds. Zero keeps what the
@@ -39,6 +42,8 @@ struct CallCenterRealtimeTiming
     // Pause before reconnecting a lost working connection, and the first of the doubling pauses after
     // failed attempts (capped at 60 times it); 0: 1 s.
     std::chrono::milliseconds reconnectBackoff{0};
+    // Wait for the channel service to confirm a subscription (and for its hello before that); 0: 30 s.
+    std::chrono::milliseconds handshakeTimeout{0};
 };
 
 // The branch's live channel over one WebSocket: subscribes to the private channel (authorized by the

@@ -23,6 +23,11 @@ struct CallCenterRealtimeSettings
     QString authEndpoint;
 
     bool isLiveEnabled() const { return connection.has_value() && !channel.isEmpty(); }
+    // Everything a connection needs is named.
+    bool isComplete() const
+    {
+        return isLiveEnabled() && !connection->host.isEmpty() && !connection->key.isEmpty() && !authEndpoint.isEmpty();
+    }
 
     friend bool operator==(const CallCenterRealtimeSettings &, const CallCenterRealtimeSettings &) = default;
 };

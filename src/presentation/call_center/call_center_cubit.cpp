@@ -11,6 +11,8 @@
 #include "domain/entities/call_center_exception.h"
 #include "domain/repositories/call_center_orders_repository.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -58,6 +60,29 @@ qsizetype indexOf(const QList<CallCenterOrderEntity> &orders, const QString &id)
     return -1;
 }
 
+// One entry per id, the highest version where an answer repeats one; an order without an id cannot
+// be shown or acted on.
+QList<CallCenterOrderEntity> dedupedById(const QList<CallCenterOrderEntity> &orders)
+{
+    QList<CallCenterOrderEntity> unique;
+    unique.reserve(orders.size());
+    QHash<QString, qsizetype> at;
+    for (const CallCenterOrderEntity &order : orders) {
+        if (order.id.isEmpty()) {
+            qCWarning(lcApp) << "A call-center order without an id was left out";
+            continue;
+        }
+        const auto seen = at.constFind(order.id);
+        if (seen == at.cend()) {
+            at.insert(order.id, unique.size());
+            unique.append(order);
+        } else if (order.version > unique.at(*seen).version) {
+            unique[*seen] = order;
+        }
+    }
+    return unique;
+}
+
 std::optional<QString> messageOf(const std::exception_ptr &failure)
 {
     try {
@@ -80,6 +105,7 @@ CallCenterCubit::CallCenterCubit(CallCenterOrdersRepository &repository, CallCen
     : QObject(parent), m_repository(repository), m_live(std::move(live)), m_context(context)
 {
     m_pollTimer.setInterval(m_context.pollInterval);
+    m_sinceStart.start();
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { m_queue.post(guarded(&CallCenterCubit::_poll)); });
 }
 
@@ -105,13 +131,27 @@ CallCenterTaskQueue::Work CallCenterCubit::guarded(QCoro::Task<> (CallCenterCubi
     };
 }
 
-CallCenterTaskQueue::Work CallCenterCubit::guardedEvent(CallCenterLiveEvent event)
+CallCenterTaskQueue::Work CallCenterCubit::guardedEvent(QString id)
 {
-    return [guard = QPointer<CallCenterCubit>(this), event]() {
+    return [guard = QPointer<CallCenterCubit>(this), id]() {
         if (!guard || guard->m_closed)
             return nothing();
-        return guard->_handleEvent(event);
+        return guard->_handleEvent(id);
     };
+}
+
+void CallCenterCubit::queueEvent(const CallCenterLiveEvent &event)
+{
+    const QString &id = event.order.id;
+    const auto waiting = m_waitingEvents.find(id);
+    if (waiting != m_waitingEvents.end()) {
+        // One queue item per order however many events arrive: only the newest matters.
+        if (event.order.version >= waiting->order.version)
+            *waiting = event;
+        return;
+    }
+    m_waitingEvents.insert(id, event);
+    m_queue.post(guardedEvent(id));
 }
 
 QCoro::Task<> CallCenterCubit::start()
@@ -157,7 +197,7 @@ std::optional<QString> CallCenterCubit::idempotencyKeyOf(const QString &id) cons
     const auto found = m_idempotencyKeys.constFind(id);
     if (found == m_idempotencyKeys.cend())
         return std::nullopt;
-    return *found;
+    return found->first;
 }
 
 QCoro::Task<> CallCenterCubit::_loadInitial()
@@ -168,6 +208,7 @@ QCoro::Task<> CallCenterCubit::_loadInitial()
     CallCenterOrdersRepository &repository = m_repository;
     std::optional<CallCenterIncomingPage> page;
     std::exception_ptr failure;
+    const quint64 asked = tick();
     try {
         page = co_await repository.getIncoming(QString());
     } catch (...) {
@@ -178,7 +219,8 @@ QCoro::Task<> CallCenterCubit::_loadInitial()
         co_return;
     if (page) {
         m_cursor = page->serverTime;
-        replaceList(page->orders);
+        // What waits at start is the list itself, not news; a reload after that announces.
+        replaceList(page->orders, asked, !m_known.isEmpty());
         patch({.status = RequestStatus::success, .clearErrorMessage = true});
         co_return;
     }
@@ -204,7 +246,9 @@ QCoro::Task<> CallCenterCubit::_connectLive()
     }
     if (!guard || m_closed)
         co_return;
-    if (!settings || !settings->isLiveEnabled() || !m_live.connect) {
+    if (!settings || !settings->isLiveEnabled() || !settings->isComplete() || !m_live.connect) {
+        if (settings && settings->isLiveEnabled())
+            qCWarning(lcRealtime) << "Call-center orders are polled: the realtime settings lack an address or key";
         startPolling();
         co_return;
     }
@@ -213,26 +257,30 @@ QCoro::Task<> CallCenterCubit::_connectLive()
     callbacks.connected = [guard] {
         if (!guard || guard->m_closed)
             return;
+        // Polling stops once the catch-up that follows has run.
         guard->stopPolling();
         guard->patch({.liveConnected = true, .polling = false});
         guard->m_queue.post(guard->guarded(&CallCenterCubit::_catchUp));
     };
-    const auto toPolling = [guard](const char *why) {
-        if (!guard || guard->m_closed)
-            return;
-        qCInfo(lcRealtime) << "Call-center orders are polled:" << why;
-        guard->patch({.liveConnected = false, .polling = true});
-        guard->startPolling();
+    callbacks.authorizationFailed = [guard] {
+        if (guard)
+            guard->toPolling("the channel was not authorized");
     };
-    callbacks.authorizationFailed = [toPolling] { toPolling("the channel was not authorized"); };
-    callbacks.gaveUp = [toPolling](const QString &reason) {
+    callbacks.lost = [guard] {
+        if (guard)
+            guard->toPolling("the channel is not subscribed");
+    };
+    callbacks.gaveUp = [guard](const QString &reason) {
         qCWarning(lcRealtime).noquote() << "Realtime channel gave up:" << reason;
-        toPolling("the channel stopped reconnecting");
+        if (guard)
+            guard->toPolling("the channel stopped reconnecting");
     };
     callbacks.event = [guard](const CallCenterLiveEvent &event) {
         if (guard && !guard->m_closed)
-            guard->m_queue.post(guard->guardedEvent(event));
+            guard->queueEvent(event);
     };
+    // Until the channel says it is subscribed, nothing arrives live.
+    startPolling();
     try {
         co_await m_live.connect(authHeaders(), std::move(callbacks), *settings);
     } catch (...) {
@@ -240,6 +288,14 @@ QCoro::Task<> CallCenterCubit::_connectLive()
         if (guard && !m_closed)
             startPolling();
     }
+}
+
+void CallCenterCubit::toPolling(const char *why)
+{
+    if (m_closed)
+        return;
+    qCInfo(lcRealtime) << "Call-center orders are polled:" << why;
+    startPolling();
 }
 
 RealtimeHeaders CallCenterCubit::authHeaders() const
@@ -256,10 +312,12 @@ RealtimeHeaders CallCenterCubit::authHeaders() const
 
 void CallCenterCubit::startPolling()
 {
-    if (m_closed || m_pollTimer.isActive())
+    if (m_closed)
         return;
-    patch({.liveConnected = false, .polling = true});
-    m_pollTimer.start();
+    if (m_state.liveConnected || !m_state.polling)
+        patch({.liveConnected = false, .polling = true});
+    if (!m_pollTimer.isActive())
+        m_pollTimer.start();
 }
 
 void CallCenterCubit::stopPolling()
@@ -272,6 +330,7 @@ QCoro::Task<> CallCenterCubit::_poll()
     const QPointer<CallCenterCubit> guard(this);
     CallCenterOrdersRepository &repository = m_repository;
     std::optional<CallCenterIncomingPage> page;
+    const quint64 asked = tick();
     try {
         page = co_await repository.getIncoming(QString());
     } catch (...) {
@@ -281,7 +340,8 @@ QCoro::Task<> CallCenterCubit::_poll()
         co_return;
     if (!page->serverTime.isEmpty())
         m_cursor = page->serverTime;
-    replaceList(page->orders);
+    replaceList(page->orders, asked, true);
+    forgetStaleVersions();
     patch({.status = RequestStatus::success, .clearErrorMessage = true});
 }
 
@@ -291,6 +351,7 @@ QCoro::Task<> CallCenterCubit::_catchUp()
     CallCenterOrdersRepository &repository = m_repository;
     const QString cursor = m_cursor.value_or(QString());
     std::optional<CallCenterIncomingPage> page;
+    const quint64 asked = tick();
     try {
         page = co_await repository.getIncoming(cursor);
     } catch (...) {
@@ -301,32 +362,45 @@ QCoro::Task<> CallCenterCubit::_catchUp()
     if (!page->serverTime.isEmpty())
         m_cursor = page->serverTime;
     if (cursor.isEmpty()) {
-        replaceList(page->orders);
+        replaceList(page->orders, asked, true);
     } else {
-        for (const CallCenterOrderEntity &order : page->orders) {
-            if (!isNewer(order.id, order.version))
-                continue;
+        for (const CallCenterOrderEntity &order : dedupedById(page->orders)) {
             const bool listed = m_state.find(order.id) != nullptr;
-            upsert(order, listed && isOpen(order.status));
+            const bool seenBefore = m_known.contains(order.id);
+            if (!upsert(order, listed && isOpen(order.status), asked))
+                continue;
+            if (!listed && !seenBefore && m_state.find(order.id) && order.status == CallCenterOrderStatus::pending)
+                notify(CallCenterNoticeKind::arrived, order.reference);
         }
     }
     patch({.status = RequestStatus::success, .clearErrorMessage = true});
+    forgetStaleVersions();
 }
 
-QCoro::Task<> CallCenterCubit::_handleEvent(CallCenterLiveEvent event)
+QCoro::Task<> CallCenterCubit::_handleEvent(QString id)
 {
+    const auto waiting = m_waitingEvents.constFind(id);
+    if (waiting == m_waitingEvents.cend())
+        co_return;
+    const CallCenterLiveEvent event = *waiting;
+    m_waitingEvents.erase(waiting);
     const CallCenterOrderSummary &order = event.order;
-    if (order.id.isEmpty() || !isNewer(order.id, order.version))
+    if (order.id.isEmpty() || !isNewerClaim(order.id, order.version))
         co_return;
     switch (event.action) {
-    case CallCenterLiveAction::sent: co_await _fetchIntoList(order.id, true, false); break;
-    case CallCenterLiveAction::updated: co_await _fetchIntoList(order.id, false, true); break;
+    case CallCenterLiveAction::sent:
+        co_await _fetchIntoList(order.id, true, false);
+        break;
+    case CallCenterLiveAction::updated:
+        co_await _fetchIntoList(order.id, false, true);
+        break;
     case CallCenterLiveAction::moved:
         if (!belongsHere(order.branchId)) {
             remove(order.id, order.version);
             notify(CallCenterNoticeKind::moved, order.reference);
         } else {
-            co_await _fetchIntoList(order.id, m_state.find(order.id) == nullptr, false);
+            const bool isNew = m_state.find(order.id) == nullptr;
+                co_await _fetchIntoList(order.id, isNew, false);
         }
         break;
     case CallCenterLiveAction::cancelled:
@@ -336,7 +410,9 @@ QCoro::Task<> CallCenterCubit::_handleEvent(CallCenterLiveEvent event)
     case CallCenterLiveAction::rejected:
     case CallCenterLiveAction::placed: remove(order.id, order.version); break;
     case CallCenterLiveAction::accepted:
-    case CallCenterLiveAction::unknown: co_await _fetchIntoList(order.id, false, false); break;
+    case CallCenterLiveAction::unknown:
+        co_await _fetchIntoList(order.id, false, false);
+        break;
     }
 }
 
@@ -346,6 +422,7 @@ QCoro::Task<> CallCenterCubit::_fetchIntoList(QString id, bool notifyIfNew, bool
     CallCenterOrdersRepository &repository = m_repository;
     std::optional<CallCenterOrderEntity> fetched;
     bool notFound = false;
+    const quint64 asked = tick();
     try {
         fetched = co_await repository.getOrder(id);
     } catch (const CallCenterNotFoundException &) {
@@ -357,14 +434,12 @@ QCoro::Task<> CallCenterCubit::_fetchIntoList(QString id, bool notifyIfNew, bool
         remove(id);
         co_return;
     }
-    const auto known = m_knownVersions.constFind(id);
-    if (known != m_knownVersions.cend() && *known > fetched->version)
-        co_return;
     const bool isNew = m_state.find(id) == nullptr;
-    upsert(*fetched, markAsUpdated && !isNew);
-    if (notifyIfNew && isNew && fetched->status == CallCenterOrderStatus::pending)
+    if (!upsert(*fetched, markAsUpdated && !isNew, asked))
+        co_return;
+    if (notifyIfNew && isNew && fetched->status == CallCenterOrderStatus::pending && m_state.find(id))
         notify(CallCenterNoticeKind::arrived, fetched->reference);
-    else if (markAsUpdated && !isNew)
+    else if (markAsUpdated && !isNew && m_state.find(id))
         notify(CallCenterNoticeKind::updated, fetched->reference);
 }
 
@@ -380,44 +455,107 @@ bool CallCenterCubit::belongsHere(std::optional<int> branchId) const
     return !own || !branchId || *own == *branchId;
 }
 
-void CallCenterCubit::recordVersion(const QString &id, int version)
+void CallCenterCubit::noteClaim(const QString &id, int version, bool removed)
 {
-    auto known = m_knownVersions.find(id);
-    if (known == m_knownVersions.end())
-        m_knownVersions.insert(id, version);
-    else if (*known < version)
-        *known = version;
+    KnownVersion &known = m_known[id];
+    if (known.learnt == 0 || version >= known.version) {
+        known.version = version;
+        known.removed = removed;
+    }
+    known.learnt = tick();
+    known.seenAtMs = m_sinceStart.elapsed();
 }
 
-bool CallCenterCubit::isNewer(const QString &id, int version) const
+void CallCenterCubit::noteAnswer(const QString &id, int version, bool removed)
 {
-    const auto known = m_knownVersions.constFind(id);
-    return known == m_knownVersions.cend() || version > *known;
+    KnownVersion &known = m_known[id];
+    known.version = version;
+    known.removed = removed;
+    known.learnt = tick();
+    known.seenAtMs = m_sinceStart.elapsed();
+    // A placement's key was drawn for the order as it was; another version is another body.
+    const auto key = m_idempotencyKeys.constFind(id);
+    if (key != m_idempotencyKeys.cend() && key->second != version)
+        m_idempotencyKeys.remove(id);
 }
 
-void CallCenterCubit::replaceList(const QList<CallCenterOrderEntity> &orders)
+bool CallCenterCubit::isNewerClaim(const QString &id, int version) const
 {
+    const auto known = m_known.constFind(id);
+    return known == m_known.cend() || version > known->version;
+}
+
+bool CallCenterCubit::answerStands(const QString &id, int version, quint64 asked) const
+{
+    const auto known = m_known.constFind(id);
+    if (known == m_known.cend() || version > known->version || known->learnt < asked)
+        return true;
+    return version == known->version && !known->removed;
+}
+
+void CallCenterCubit::forgetStaleVersions()
+{
+    constexpr qint64 day = 24LL * 3600 * 1000;
+    const qint64 now = m_sinceStart.elapsed();
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (now - it->seenAtMs > day && !m_state.find(it.key()))
+            it = m_known.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CallCenterCubit::replaceList(QList<CallCenterOrderEntity> orders, quint64 asked, bool announce)
+{
+    orders = dedupedById(orders);
+    QSet<QString> answered;
     QList<CallCenterOrderEntity> next;
     next.reserve(orders.size());
-    for (const CallCenterOrderEntity &order : orders) {
-        recordVersion(order.id, order.version);
-        if (!isOpen(order.status) || !belongsHere(order.branchId))
+    QStringList arrived;
+    for (const CallCenterOrderEntity &order : std::as_const(orders)) {
+        answered.insert(order.id);
+        const CallCenterOrderEntity *listed = m_state.find(order.id);
+        if (!answerStands(order.id, order.version, asked)) {
+            // Something newer arrived while this answer was on its way: what is listed stays.
+            if (listed)
+                next.append(*listed);
+            continue;
+        }
+        const bool seenBefore = m_known.contains(order.id);
+        const bool open = isOpen(order.status) && belongsHere(order.branchId);
+        noteAnswer(order.id, order.version, !open);
+        if (!open)
             continue;
         CallCenterOrderEntity kept = order;
-        if (const CallCenterOrderEntity *listed = m_state.find(order.id))
+        if (listed)
             kept.updatedByCallCenter = listed->updatedByCallCenter || order.version > listed->version;
+        else if (announce && !seenBefore && order.status == CallCenterOrderStatus::pending)
+            arrived.append(order.reference);
         next.append(std::move(kept));
+    }
+    // Orders the answer does not hold are gone, unless they changed after it was asked for.
+    for (const CallCenterOrderEntity &listed : std::as_const(m_state.orders)) {
+        if (answered.contains(listed.id))
+            continue;
+        const auto known = m_known.constFind(listed.id);
+        if (known != m_known.cend() && known->learnt > asked && !known->removed)
+            next.append(listed);
     }
     sortByDueTime(next);
     patch({.orders = std::move(next)});
+    for (const QString &reference : std::as_const(arrived))
+        notify(CallCenterNoticeKind::arrived, reference);
 }
 
-void CallCenterCubit::upsert(const CallCenterOrderEntity &order, bool markUpdated)
+bool CallCenterCubit::upsert(const CallCenterOrderEntity &order, bool markUpdated, quint64 asked)
 {
-    recordVersion(order.id, order.version);
-    if (!isOpen(order.status) || !belongsHere(order.branchId)) {
-        remove(order.id, order.version);
-        return;
+    if (!answerStands(order.id, order.version, asked))
+        return false;
+    const bool open = isOpen(order.status) && belongsHere(order.branchId);
+    noteAnswer(order.id, order.version, !open);
+    if (!open) {
+        remove(order.id);
+        return true;
     }
     CallCenterOrderEntity kept = order;
     kept.updatedByCallCenter = markUpdated;
@@ -435,12 +573,14 @@ void CallCenterCubit::upsert(const CallCenterOrderEntity &order, bool markUpdate
         orders.insert(place - orders.cbegin(), std::move(kept));
     }
     patch({.orders = std::move(orders)});
+    return true;
 }
 
 void CallCenterCubit::remove(const QString &id, std::optional<int> version)
 {
-    if (version)
-        recordVersion(id, *version);
+    // Without a version (the backend said the order is gone) what is known stays, marked removed.
+    const auto known = m_known.constFind(id);
+    noteClaim(id, version.value_or(known == m_known.cend() ? 0 : known->version), true);
     const qsizetype listed = indexOf(m_state.orders, id);
     if (listed < 0)
         return;
@@ -456,11 +596,21 @@ void CallCenterCubit::notify(CallCenterNoticeKind kind, const QString &reference
     patch({.notice = CallCenterNotice{++m_noticeCounter, kind, reference}});
 }
 
+void CallCenterCubit::setBusy(const QString &id, std::optional<CallCenterBusyAction> action)
+{
+    QHash<QString, CallCenterBusyAction> busy = m_state.busy;
+    if (action)
+        busy.insert(id, *action);
+    else
+        busy.remove(id);
+    patch({.busy = std::move(busy)});
+}
+
 QCoro::Task<CallCenterActionOutcome> CallCenterCubit::_runAction(QString id, CallCenterBusyAction action,
                                                                  std::function<QCoro::Task<>()> work)
 {
     const QPointer<CallCenterCubit> guard(this);
-    patch({.busyOrderId = id, .busyAction = action});
+    setBusy(id, action);
     std::exception_ptr failure;
     try {
         co_await work();
@@ -471,7 +621,7 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::_runAction(QString id, Cal
     const bool alive = guard && !m_closed;
     if (!failure) {
         if (alive)
-            patch({.clearBusyOrderId = true});
+            setBusy(id, std::nullopt);
         co_return CallCenterActionOutcome{CallCenterActionResult::success, std::nullopt};
     }
 
@@ -493,18 +643,20 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::_runAction(QString id, Cal
     } catch (const NoInternetException &) {
         outcome = {CallCenterActionResult::noInternet, std::nullopt};
     } catch (const RemoteApiException &error) {
-        if (alive && action == CallCenterBusyAction::place)
+        // A refusal is an answer: the next try is another request. A server error or a lost answer
+        // may hide a placement that went through, so its key is kept.
+        const int status = error.statusCode();
+        if (alive && status >= 400 && status < 500 && status != 408 && status != 429)
             m_idempotencyKeys.remove(id);
         outcome = {CallCenterActionResult::failure, error.message()};
     } catch (...) {
-        if (alive && action == CallCenterBusyAction::place)
-            m_idempotencyKeys.remove(id);
         outcome = {CallCenterActionResult::failure, exceptionMessage(failure)};
     }
     if (refresh && alive) {
         CallCenterOrdersRepository &repository = m_repository;
         std::optional<CallCenterOrderEntity> fresh;
         bool gone = false;
+        const quint64 asked = tick();
         try {
             fresh = co_await repository.getOrder(id);
         } catch (const CallCenterNotFoundException &) {
@@ -516,11 +668,11 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::_runAction(QString id, Cal
             if (gone)
                 remove(id);
             else if (fresh)
-                upsert(*fresh, false);
+                upsert(*fresh, false, asked);
         }
     }
     if (guard && !m_closed)
-        patch({.clearBusyOrderId = true});
+        setBusy(id, std::nullopt);
     co_return outcome;
 }
 
@@ -529,6 +681,8 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::acceptOrder(QString id)
     const CallCenterOrderEntity *listed = m_state.find(id);
     if (!listed || m_closed)
         co_return CallCenterActionOutcome{CallCenterActionResult::notFound, std::nullopt};
+    if (m_state.busy.contains(id))
+        co_return CallCenterActionOutcome{CallCenterActionResult::failure, std::nullopt};
     const int version = listed->version;
     QCoro::Task<CallCenterActionOutcome> action =
         _runAction(id, CallCenterBusyAction::accept, [this, id, version]() { return _accept(id, version); });
@@ -539,6 +693,8 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::rejectOrder(QString id, QS
 {
     if (!m_state.find(id) || m_closed)
         co_return CallCenterActionOutcome{CallCenterActionResult::notFound, std::nullopt};
+    if (m_state.busy.contains(id))
+        co_return CallCenterActionOutcome{CallCenterActionResult::failure, std::nullopt};
     QCoro::Task<CallCenterActionOutcome> action =
         _runAction(id, CallCenterBusyAction::reject, [this, id, reason]() { return _reject(id, reason); });
     co_return co_await std::move(action);
@@ -549,14 +705,20 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::placeOrder(QString id, int
     const CallCenterOrderEntity *listed = m_state.find(id);
     if (!listed || m_closed)
         co_return CallCenterActionOutcome{CallCenterActionResult::notFound, std::nullopt};
+    if (m_state.busy.contains(id))
+        co_return CallCenterActionOutcome{CallCenterActionResult::failure, std::nullopt};
     if (!listed->channelId)
         co_return CallCenterActionOutcome{CallCenterActionResult::missingChannel, std::nullopt};
     const CallCenterOrderEntity order = *listed;
-    // One key per order until the backend has answered: a retry after a lost answer cannot place twice.
-    QString key = m_idempotencyKeys.value(id);
-    if (key.isEmpty()) {
+    // One key per order version until the backend has answered for good: a retry after a lost answer
+    // cannot place twice.
+    const auto kept = m_idempotencyKeys.constFind(id);
+    QString key;
+    if (kept != m_idempotencyKeys.cend() && kept->second == order.version) {
+        key = kept->first;
+    } else {
         key = UuidV4::generate();
-        m_idempotencyKeys.insert(id, key);
+        m_idempotencyKeys.insert(id, {key, order.version});
     }
     QCoro::Task<CallCenterActionOutcome> action =
         _runAction(id, CallCenterBusyAction::place,
@@ -568,18 +730,20 @@ QCoro::Task<> CallCenterCubit::_accept(QString id, int version)
 {
     const QPointer<CallCenterCubit> guard(this);
     CallCenterOrdersRepository &repository = m_repository;
+    const quint64 asked = tick();
     const CallCenterOrderEntity accepted = co_await repository.acceptOrder(id, version);
     if (guard && !m_closed)
-        upsert(accepted, false);
+        upsert(accepted, false, asked);
 }
 
 QCoro::Task<> CallCenterCubit::_reject(QString id, QString reason)
 {
     const QPointer<CallCenterCubit> guard(this);
     CallCenterOrdersRepository &repository = m_repository;
+    const quint64 asked = tick();
     const CallCenterOrderEntity rejected = co_await repository.rejectOrder(id, reason);
     if (guard && !m_closed)
-        upsert(rejected, false);
+        upsert(rejected, false, asked);
 }
 
 QCoro::Task<> CallCenterCubit::_place(QString id, QString key, CallCenterOrderEntity order, int paymentMethodId)

@@ -5,6 +5,7 @@
 #include "presentation/call_center/call_center_task_queue.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -72,13 +73,15 @@ private:
     void patch(const CallCenterStatePatch &patch) { setState(m_state.copyWith(patch)); }
     // A queue item that runs `member` unless the controller is gone or closed by then.
     Work guarded(QCoro::Task<> (CallCenterCubit::*member)());
-    Work guardedEvent(CallCenterLiveEvent event);
+    Work guardedEvent(QString id);
+    void queueEvent(const CallCenterLiveEvent &event);
 
     QCoro::Task<> _loadInitial();
     QCoro::Task<> _connectLive();
     QCoro::Task<> _poll();
     QCoro::Task<> _catchUp();
-    QCoro::Task<> _handleEvent(CallCenterLiveEvent event);
+    // Runs the newest event waiting for `id`.
+    QCoro::Task<> _handleEvent(QString id);
     QCoro::Task<> _fetchIntoList(QString id, bool notifyIfNew, bool markAsUpdated);
     QCoro::Task<CallCenterActionOutcome> _runAction(QString id, CallCenterBusyAction action,
                                                     std::function<QCoro::Task<>()> work);
@@ -90,13 +93,35 @@ private:
     void stopPolling();
     RealtimeHeaders authHeaders() const;
 
+    void toPolling(const char *why);
     bool belongsHere(std::optional<int> branchId) const;
-    void recordVersion(const QString &id, int version);
-    bool isNewer(const QString &id, int version) const;
-    void replaceList(const QList<CallCenterOrderEntity> &orders);
-    void upsert(const CallCenterOrderEntity &order, bool markUpdated);
+
+    // The versions seen per order. An event's version is a claim; an answer of the backend is the
+    // truth as of the moment it was asked. An answer replaces what is known when it is not older, or
+    // when what is known was learnt before the answer was asked for (so a wild claim cannot hide an
+    // order the backend still lists); never when something newer arrived while it was on its way.
+    struct KnownVersion
+    {
+        int version = 0;
+        quint64 learnt = 0; // on the controller's own clock
+        bool removed = false;
+        qint64 seenAtMs = 0; // monotonic, to forget ids not seen for a day
+    };
+    // A tick of the controller's clock: taken when a request is sent, and for everything learnt.
+    quint64 tick() { return ++m_clock; }
+    void noteClaim(const QString &id, int version, bool removed);
+    void noteAnswer(const QString &id, int version, bool removed);
+    bool isNewerClaim(const QString &id, int version) const;
+    bool answerStands(const QString &id, int version, quint64 asked) const;
+    void forgetStaleVersions();
+
+    // `announce`: pending orders never seen before get the arrival notice.
+    void replaceList(QList<CallCenterOrderEntity> orders, quint64 asked, bool announce);
+    // False when the answer is older than what is known.
+    bool upsert(const CallCenterOrderEntity &order, bool markUpdated, quint64 asked);
     void remove(const QString &id, std::optional<int> version = std::nullopt);
     void notify(CallCenterNoticeKind kind, const QString &reference);
+    void setBusy(const QString &id, std::optional<CallCenterBusyAction> action);
 
     CallCenterOrdersRepository &m_repository;
     CallCenterLiveLink m_live;
@@ -107,7 +132,13 @@ private:
     bool m_started = false;
     bool m_closed = false;
     int m_noticeCounter = 0;
-    QHash<QString, int> m_knownVersions;
-    QHash<QString, QString> m_idempotencyKeys;
+    QHash<QString, KnownVersion> m_known;
+    QElapsedTimer m_sinceStart;
+    quint64 m_clock = 0;
+    // The newest event of each order still waiting in the queue; only it is run.
+    QHash<QString, CallCenterLiveEvent> m_waitingEvents;
+    // A placement's key and the order version it was drawn for: kept across retries until the order
+    // is placed, refused, or changes.
+    QHash<QString, std::pair<QString, int>> m_idempotencyKeys;
     std::optional<QString> m_cursor;
 };

@@ -6,8 +6,18 @@
 
 CallCenterOrdersModel::CallCenterOrdersModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void CallCenterOrdersModel::setOrders(const QList<CallCenterOrderEntity> &orders)
+void CallCenterOrdersModel::setOrders(const QList<CallCenterOrderEntity> &given)
 {
+    // A row per id: the moves below assume every key appears once.
+    QList<CallCenterOrderEntity> orders;
+    orders.reserve(given.size());
+    QSet<QString> ids;
+    for (const CallCenterOrderEntity &order : given) {
+        if (!order.id.isEmpty() && !ids.contains(order.id)) {
+            ids.insert(order.id);
+            orders.append(order);
+        }
+    }
     QList<Row> next;
     next.reserve(orders.size() + 2);
     for (const CallCenterView::Group group : {CallCenterView::Group::now, CallCenterView::Group::later}) {

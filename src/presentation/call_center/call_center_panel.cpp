@@ -571,18 +571,19 @@ void CallCenterPanel::refreshDetail(bool force)
 bool CallCenterPanel::canAct() const
 {
     const CallCenterOrderEntity *order = selectedOrder();
-    return order && m_cubit.state().busyOrderId != order->id;
+    return order && !m_cubit.state().busy.contains(order->id);
 }
 
 void CallCenterPanel::refreshActions()
 {
     const CallCenterOrderEntity *order = selectedOrder();
     const CallCenterState &state = m_cubit.state();
-    const bool busy = order && state.busyOrderId == order->id;
+    const std::optional<CallCenterBusyAction> running = order ? state.busyActionOf(order->id) : std::nullopt;
+    const bool busy = running.has_value();
     m_actionBar->setVisible(order != nullptr);
     m_accept->setVisible(order && order->status == CallCenterOrderStatus::pending);
     const auto set = [&](QPushButton *button, CallCenterBusyAction action) {
-        asAction(button)->setBusy(busy && state.busyAction == action);
+        asAction(button)->setBusy(running == action);
         button->setEnabled(order && !busy);
     };
     set(m_accept, CallCenterBusyAction::accept);

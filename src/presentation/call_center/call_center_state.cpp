@@ -17,14 +17,8 @@ CallCenterState CallCenterState::copyWith(const CallCenterStatePatch &patch) con
         next.liveConnected = *patch.liveConnected;
     if (patch.polling)
         next.polling = *patch.polling;
-    if (patch.busyOrderId)
-        next.busyOrderId = patch.busyOrderId;
-    if (patch.busyAction)
-        next.busyAction = patch.busyAction;
-    if (patch.clearBusyOrderId) {
-        next.busyOrderId.reset();
-        next.busyAction.reset();
-    }
+    if (patch.busy)
+        next.busy = *patch.busy;
     if (patch.notice)
         next.notice = patch.notice;
     return next;

@@ -3,6 +3,7 @@
 #include "core/network/request_status.h"
 #include "domain/entities/call_center_order_entity.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,12 +17,10 @@ struct CallCenterStatePatch
     std::optional<QString> errorMessage{};
     std::optional<bool> liveConnected{};
     std::optional<bool> polling{};
-    std::optional<QString> busyOrderId{};
-    std::optional<CallCenterBusyAction> busyAction{};
+    // The actions running now, by order id.
+    std::optional<QHash<QString, CallCenterBusyAction>> busy{};
     std::optional<CallCenterNotice> notice{};
     bool clearErrorMessage = false;
-    // Drops both the busy order id and the busy action.
-    bool clearBusyOrderId = false;
 };
 
 struct CallCenterState
@@ -32,10 +31,15 @@ struct CallCenterState
     std::optional<QString> errorMessage{};
     bool liveConnected = false;
     bool polling = false;
-    std::optional<QString> busyOrderId{};
-    std::optional<CallCenterBusyAction> busyAction{};
+    // The action running on each order that has one; an order's buttons wait for it.
+    QHash<QString, CallCenterBusyAction> busy{};
     std::optional<CallCenterNotice> notice{};
 
+    std::optional<CallCenterBusyAction> busyActionOf(const QString &id) const
+    {
+        const auto found = busy.constFind(id);
+        return found == busy.cend() ? std::nullopt : std::optional<CallCenterBusyAction>(*found);
+    }
     // The clear flags win over given values.
     CallCenterState copyWith(const CallCenterStatePatch &patch) const;
     int pendingCount() const;

@@ -57,8 +57,9 @@ TEST(CallCenterCubitTest, StartsLiveWithTheSessionsAuthorizationAndCatchesUpOnEa
     EXPECT_EQ(f.live.headers.at(f.live.headers.size() - 2),
               (std::pair<QByteArray, QByteArray>{"Accept", "application/json"}));
     EXPECT_EQ(f.live.headers.last(), (std::pair<QByteArray, QByteArray>{"Authorization", "Bearer token-1"}));
+    // Not subscribed yet: polled until the channel says it is.
     EXPECT_FALSE(f.cubit.state().liveConnected);
-    EXPECT_FALSE(f.cubit.state().polling);
+    EXPECT_TRUE(f.cubit.state().polling);
 
     // A reconnection catches up from the cursor: a changed listed order comes back marked.
     f.backend.put(ScriptedCallCenter::order(QStringLiteral("a"), 3));
@@ -222,7 +223,8 @@ TEST(CallCenterCubitTest, ActionsAndTheirIdempotencyKeys)
     EXPECT_EQ(f.backend.count("/api/v1/orders/bulk"), 0);
     EXPECT_EQ(test::await(f.cubit.acceptOrder(QStringLiteral("zz"))).result, CallCenterActionResult::notFound);
 
-    // Offline, then a conflict, then success: the retry keeps its key, the conflict drops it.
+    // Offline, then a server error, then a conflict, then success: the retries keep their key, the
+    // conflict drops it.
     Response dropped;
     dropped.dropConnection = true;
     // The HTTP stack retries a dropped request once on its own.
@@ -230,14 +232,20 @@ TEST(CallCenterCubitTest, ActionsAndTheirIdempotencyKeys)
                              Response::json(409, R"({"message":"Changed elsewhere","data":{"status":"pending","version":3}})")};
     QList<std::optional<QString>> busy;
     QObject::connect(&f.cubit, &CallCenterCubit::stateChanged,
-                     [&](const CallCenterState &state) { busy.append(state.busyOrderId); });
+                     [&](const CallCenterState &state) {
+                         busy.append(state.busy.isEmpty() ? std::nullopt : std::optional<QString>(state.busy.begin().key()));
+                     });
     const CallCenterActionOutcome offline = test::await(f.cubit.placeOrder(a, 4));
     EXPECT_EQ(offline.result, CallCenterActionResult::noInternet);
     ASSERT_FALSE(busy.isEmpty());
     EXPECT_EQ(busy.first(), a);
-    EXPECT_FALSE(f.cubit.state().busyOrderId.has_value());
+    EXPECT_TRUE(f.cubit.state().busy.isEmpty());
     const std::optional<QString> kept = f.cubit.idempotencyKeyOf(a);
     ASSERT_TRUE(kept.has_value());
+    // A server error may hide a placement that went through: the key stays for the retry.
+    f.backend.bulkAnswers.prepend(Response::json(503, R"({"message":"Busy"})"));
+    EXPECT_EQ(test::await(f.cubit.placeOrder(a, 4)).result, CallCenterActionResult::failure);
+    EXPECT_EQ(f.cubit.idempotencyKeyOf(a), kept);
 
     f.backend.put(ScriptedCallCenter::order(a, 3));
     const CallCenterActionOutcome conflict = test::await(f.cubit.placeOrder(a, 4));
@@ -262,24 +270,49 @@ TEST(CallCenterCubitTest, ActionsAndTheirIdempotencyKeys)
 
 TEST(CallCenterCubitTest, PollsWhenLiveIsNotAvailable)
 {
-    for (const bool failToStart : {false, true}) {
-        SCOPED_TRACE(failToStart ? "the connection cannot start" : "no realtime settings");
+    const struct
+    {
+        const char *name;
+        QByteArray realtime;
+        bool failToStart;
+        bool lostAfterLive;
+    } cases[] = {
+        {"no realtime settings", R"({"channel":""})", false, false},
+        {"settings without a host",
+         R"({"connection":{"key":"k","host":"","scheme":"http"},"channel":"private-b1","authEndpoint":"http://127.0.0.1:1/auth"})",
+         false, false},
+        {"the connection cannot start", {}, true, false},
+        {"the channel is lost after being live", {}, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedCallCenter backend;
         backend.put(ScriptedCallCenter::order(QStringLiteral("a"), 1));
         backend.incoming = {QStringLiteral("a")};
-        if (!failToStart)
-            backend.realtime = R"({"channel":""})";
+        if (!c.realtime.isEmpty())
+            backend.realtime = c.realtime;
+        const bool failToStart = c.failToStart;
         RecordingLiveLink live;
         live.failToStart = failToStart;
         CallCenterCubit cubit(backend.env.repository, live.link(),
                               {&backend.env.session, &backend.env.api.context, std::chrono::milliseconds(50)});
         test::await(cubit.start());
+        EXPECT_EQ(live.connects, c.realtime.isEmpty() ? 1 : 0);
+        if (c.lostAfterLive) {
+            live.callbacks.connected();
+            test::await(cubit.settled());
+            ASSERT_TRUE(cubit.state().liveConnected);
+            ASSERT_FALSE(cubit.state().polling);
+            live.callbacks.lost();
+        }
         EXPECT_TRUE(cubit.state().polling);
         EXPECT_FALSE(cubit.state().liveConnected);
 
+        // An order found by a poll is announced like one that arrived live.
         backend.put(ScriptedCallCenter::order(QStringLiteral("b"), 1));
         backend.incoming << QStringLiteral("b");
         EXPECT_TRUE(test::waitUntil([&] { return cubit.state().orders.size() == 2; }));
+        EXPECT_EQ(cubit.state().notice, (CallCenterNotice{1, CallCenterNoticeKind::arrived, QStringLiteral("B")}));
         cubit.close();
         const int polls = backend.count("/api/v1/call-center-orders/incoming");
         test::spin(std::chrono::milliseconds(150));
@@ -300,3 +333,122 @@ TEST(CallCenterCubitTest, LoadFailuresShowTheirMessage)
 }
 
 } // namespace
+
+// Answers that were on their way while something newer happened must not undo it; but what the
+// backend lists when asked after an event is the truth, whatever version the event claimed.
+TEST(CallCenterCubitTest, NothingOlderReplacesNewer)
+{
+    const QString a = QStringLiteral("a");
+    const QByteArray acceptPath = "/api/v1/call-center-orders/a/accept";
+    const QByteArray incomingPath = "/api/v1/call-center-orders/incoming";
+    const auto slow = [](const Json &order) {
+        Response answer = Response::json(200, test::ApiTestEnv::envelope(JsonRead::serialize(order)));
+        answer.delay = std::chrono::milliseconds(300);
+        return answer;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(Fixture &)> act;
+        std::function<void(Fixture &)> check;
+    } cases[] = {
+        {"a late accept answer does not bring back an order cancelled meanwhile",
+         [&](Fixture &f) {
+             f.backend.env.api.backend.on("POST", acceptPath, slow(ScriptedCallCenter::order(a, 3, "accepted")));
+             auto accepting = f.cubit.acceptOrder(a);
+             ASSERT_TRUE(test::waitUntil([&] { return f.backend.count(acceptPath) == 1; }));
+             f.event(CallCenterLiveAction::cancelled, a, 4);
+             EXPECT_EQ(test::await(std::move(accepting)).result, CallCenterActionResult::success);
+         },
+         [&](Fixture &f) { EXPECT_EQ(f.listed(a), nullptr); }},
+        {"a late accept answer does not replace what an update brought meanwhile",
+         [&](Fixture &f) {
+             f.backend.env.api.backend.on("POST", acceptPath, slow(ScriptedCallCenter::order(a, 3, "accepted")));
+             auto accepting = f.cubit.acceptOrder(a);
+             ASSERT_TRUE(test::waitUntil([&] { return f.backend.count(acceptPath) == 1; }));
+             Json updated = ScriptedCallCenter::order(a, 4, "accepted");
+             updated["total"] = 9.25;
+             f.backend.put(updated);
+             f.event(CallCenterLiveAction::updated, a, 4);
+             test::await(std::move(accepting));
+         },
+         [&](Fixture &f) {
+             ASSERT_NE(f.listed(a), nullptr);
+             EXPECT_EQ(f.listed(a)->version, 4);
+         }},
+        {"a poll on its way during a placement does not bring the placed order back",
+         [&](Fixture &f) {
+             f.backend.env.api.backend.on(
+                 "GET", incomingPath,
+                 slow(Json{{"orders", Json::array({ScriptedCallCenter::order(a, 2)})}, {"serverTime", "2024-05-07T09:01:00Z"}}));
+             auto polling = f.cubit.reload();
+             ASSERT_TRUE(test::waitUntil([&] { return f.backend.count(incomingPath) == 1; }));
+             EXPECT_EQ(test::await(f.cubit.placeOrder(a, 4)).result, CallCenterActionResult::success);
+             test::await(std::move(polling));
+         },
+         [&](Fixture &f) { EXPECT_EQ(f.listed(a), nullptr); }},
+        {"an event claiming a far higher version cannot hide an order the backend still lists",
+         [&](Fixture &f) {
+             f.event(CallCenterLiveAction::cancelled, a, 999);
+             ASSERT_EQ(f.listed(a), nullptr);
+             test::await(f.cubit.reload());
+         },
+         [&](Fixture &f) {
+             ASSERT_NE(f.listed(a), nullptr);
+             EXPECT_EQ(f.listed(a)->version, 2);
+         }},
+        {"a poll answer holding an id twice, and one without id, lists each order once",
+         [&](Fixture &f) {
+             Json nameless = ScriptedCallCenter::order(QStringLiteral("x"), 1);
+             nameless.erase("id");
+             f.backend.env.api.backend.on(
+                 "GET", incomingPath,
+                 Response::json(200, test::ApiTestEnv::envelope(JsonRead::serialize(
+                                         Json{{"orders", Json::array({ScriptedCallCenter::order(a, 3), ScriptedCallCenter::order(a, 4),
+                                                                      ScriptedCallCenter::order(a, 2), nameless})},
+                                              {"serverTime", "2024-05-07T09:01:00Z"}}))));
+             test::await(f.cubit.reload());
+         },
+         [&](Fixture &f) {
+             EXPECT_EQ(test::idsOf(f.cubit.state()), QStringList{a});
+             EXPECT_EQ(f.listed(a)->version, 4);
+         }},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.start();
+        f.backend.env.api.backend.clearRequests();
+        row.act(f);
+        row.check(f);
+    }
+}
+
+// Actions run per order: one order's action neither frees nor blocks another's buttons.
+TEST(CallCenterCubitTest, BusyIsKeptPerOrder)
+{
+    Fixture f;
+    f.start();
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    f.backend.put(ScriptedCallCenter::order(b, 2));
+    Response slowA = Response::json(200, test::ApiTestEnv::envelope(JsonRead::serialize(ScriptedCallCenter::order(a, 3, "accepted"))));
+    slowA.delay = std::chrono::milliseconds(300);
+    f.backend.env.api.backend.on("POST", "/api/v1/call-center-orders/a/accept", slowA);
+    Response slowB = Response::json(200, test::ApiTestEnv::envelope(JsonRead::serialize(ScriptedCallCenter::order(b, 3, "accepted"))));
+    slowB.delay = std::chrono::milliseconds(600);
+    f.backend.env.api.backend.on("POST", "/api/v1/call-center-orders/b/accept", slowB);
+
+    auto acceptingA = f.cubit.acceptOrder(a);
+    auto acceptingB = f.cubit.acceptOrder(b);
+    EXPECT_EQ(f.cubit.state().busyActionOf(a), CallCenterBusyAction::accept);
+    EXPECT_EQ(f.cubit.state().busyActionOf(b), CallCenterBusyAction::accept);
+    // A second action on a busy order is not started.
+    EXPECT_EQ(test::await(f.cubit.rejectOrder(a, QStringLiteral("no"))).result, CallCenterActionResult::failure);
+    test::await(std::move(acceptingA));
+    EXPECT_FALSE(f.cubit.state().busyActionOf(a).has_value());
+    EXPECT_EQ(f.cubit.state().busyActionOf(b), CallCenterBusyAction::accept) << "A's end does not free B";
+    test::await(std::move(acceptingB));
+    EXPECT_TRUE(f.cubit.state().busy.isEmpty());
+    EXPECT_EQ(f.backend.count("/api/v1/call-center-orders/a/reject"), 0);
+}

@@ -92,6 +92,11 @@ TEST(CallCenterOrdersModelTest, UpdatesRowByRowInTwoGroups)
     EXPECT_EQ(model.rowCount(), 0);
     model.setOrders(start);
     EXPECT_EQ(rows(model), L({"[Now]", "a", "b", "[Later]", "c"}));
+    // One row per id, and none without one, whatever the list holds.
+    model.setOrders({order(QStringLiteral("a"), 1), order(QStringLiteral("b"), 2), order(QStringLiteral("a"), 4),
+                     order(QString(), 5), order(QStringLiteral("c"), 3, true)});
+    EXPECT_EQ(rows(model), L({"[Now]", "a", "b", "[Later]", "c"}));
+    model.setOrders(start);
     EXPECT_EQ(resets, 0);
     EXPECT_FALSE(model.flags(model.index(0)).testFlag(Qt::ItemIsSelectable));
 }
