@@ -72,6 +72,8 @@ public:
 
     int connections = 0;
     bool refuseAll = false;
+    // Confirms each subscription, then closes the connection with a code that asks for a reconnect.
+    bool closeAfterSubscription = false;
     SubscribeAnswer answer = SubscribeAnswer::succeeded;
     QStringList received;
 
@@ -85,6 +87,8 @@ private:
         case SubscribeAnswer::succeeded:
             socket->sendTextMessage(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","channel":"%1","data":"{}"})")
                                         .arg(channel));
+            if (closeAfterSubscription)
+                socket->close(static_cast<QWebSocketProtocol::CloseCode>(4200), QStringLiteral("go away"));
             break;
         case SubscribeAnswer::signatureError:
             socket->sendTextMessage(
@@ -106,6 +110,7 @@ struct Recorder
 {
     int connected = 0;
     int authorizationFailed = 0;
+    int lost = 0;
     std::vector<CallCenterLiveEvent> events;
 
     CallCenterRealtimeCallbacks callbacks()
@@ -113,6 +118,7 @@ struct Recorder
         return {.authorizationFailed = [this] { ++authorizationFailed; },
                 .connected = [this] { ++connected; },
                 .event = [this](const CallCenterLiveEvent &event) { events.push_back(event); },
+                .lost = [this] { ++lost; },
                 .gaveUp = {}};
     }
 };
@@ -237,6 +243,18 @@ TEST_F(RealtimeFramesTest, RefusedSubscriptionsAndAuthorizationAnswersAreReporte
     }
 }
 
+QList<int> reconnectPauses(const test::LogCapture &log)
+{
+    const QRegularExpression pause(QStringLiteral("Reconnecting to the channel service in (\\d+) ms"));
+    QList<int> found;
+    for (const QString &line : log.lines()) {
+        const QRegularExpressionMatch match = pause.match(line);
+        if (match.hasMatch())
+            found << match.captured(1).toInt();
+    }
+    return found;
+}
+
 TEST_F(RealtimeFramesTest, FailedAttemptsWaitLongerEachTimeUpToACap)
 {
     service.refuseAll = true;
@@ -245,22 +263,43 @@ TEST_F(RealtimeFramesTest, FailedAttemptsWaitLongerEachTimeUpToACap)
     Recorder recorder;
     test::await(client.connect({}, recorder.callbacks(), settings()));
 
-    const QRegularExpression pause(QStringLiteral("Reconnecting to the channel service in (\\d+) ms"));
-    const auto pauses = [&] {
-        QList<int> found;
-        for (const QString &line : log.lines()) {
-            const QRegularExpressionMatch match = pause.match(line);
-            if (match.hasMatch())
-                found << match.captured(1).toInt();
-        }
-        return found;
-    };
+    const auto pauses = [&] { return reconnectPauses(log); };
     ASSERT_TRUE(test::waitUntil([&] { return pauses().size() >= 8; }, 10s));
     EXPECT_EQ(pauses().mid(0, 8), (QList<int>{5, 10, 20, 40, 80, 160, 300, 300}));
 
     // Once the service lets it in, the client subscribes.
     service.refuseAll = false;
     ASSERT_TRUE(test::waitUntil([&] { return recorder.connected == 1; }, 10s));
+}
+
+// A service that ends every connection right after confirming the subscription is not called again
+// at once, forever (each time with an authorization request and a catch-up): the pauses grow.
+TEST_F(RealtimeFramesTest, ASubscriptionEndedAtOnceCountsAsAFailedAttempt)
+{
+    service.closeAfterSubscription = true;
+    test::LogCapture log;
+    CallCenterRealtimeClient client(apiBase(), {.reconnectBackoff = 5ms});
+    Recorder recorder;
+    test::await(client.connect({}, recorder.callbacks(), settings()));
+    ASSERT_TRUE(test::waitUntil([&] { return reconnectPauses(log).size() >= 5; }, 10s));
+    EXPECT_EQ(reconnectPauses(log).mid(0, 5), (QList<int>{5, 10, 20, 40, 80}));
+    // Each subscription that ended told the controller so.
+    EXPECT_GE(recorder.lost, 5);
+    EXPECT_EQ(recorder.lost, recorder.connected);
+}
+
+TEST_F(RealtimeFramesTest, AnOversizedAuthorizationAnswerIsDroppedWhileItArrives)
+{
+    test::LogCapture log;
+    auth.on("POST", "/broadcasting/auth",
+            test::HttpFixtureServer::Response::json(200, R"({"auth":"key:signature","pad":")" + QByteArray(4 * 1024 * 1024, 'x') + "\"}"));
+    CallCenterRealtimeClient client(apiBase(), {.reconnectBackoff = 20ms});
+    Recorder recorder;
+    test::await(client.connect({}, recorder.callbacks(), settings()));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.authorizationFailed == 1; }, 10s));
+    EXPECT_EQ(log.count(QStringLiteral("The authorization answer is too large")), 1);
+    EXPECT_EQ(recorder.connected, 0);
+    EXPECT_FALSE(service.received.join(QString()).contains(QLatin1String("pusher:subscribe")));
 }
 
 TEST_F(RealtimeFramesTest, ServicesThatCannotBeReachedAreRetried)

@@ -2,6 +2,12 @@
 #include "call_center_test_support.h"
 #include "support/demo_backend.h"
 
+#include "support/http_fixture_server.h"
+
+#include <QHostAddress>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
 #include <gtest/gtest.h>
 
 using test::DemoBackend;
@@ -94,6 +100,79 @@ TEST_F(CallCenterLiveTest, AClose4001FallsBackToPolling)
     backend->admin("/admin/realtime/close", R"({"code": 4001, "reason": "application does not exist"})");
     ASSERT_TRUE(test::waitUntil([&] { return cubit->state().polling; }, std::chrono::seconds(10)));
     EXPECT_FALSE(cubit->state().liveConnected);
+}
+
+// A channel service that says hello and then never confirms a subscription.
+class SilentChannelService
+{
+public:
+    SilentChannelService()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                socket->sendTextMessage(QStringLiteral(
+                    R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"7.11\",\"activity_timeout\":120}"})"));
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QWebSocketServer m_server{QStringLiteral("silent"), QWebSocketServer::NonSecureMode};
+};
+
+// Whenever the channel is not subscribed the branch polls, and an order created meanwhile appears
+// with its notice: a service that cannot be reached, one that never confirms the subscription, and
+// one that drops a live connection (and stays away for a while).
+TEST_F(CallCenterLiveTest, NotLiveMeansPollingAndNewOrdersStillArriveWithTheirNotice)
+{
+    SilentChannelService silent;
+    const quint16 closed = test::HttpFixtureServer::closedPort();
+    const struct
+    {
+        const char *name;
+        std::optional<quint16> servicePort;
+        bool dropAfterLive;
+    } cases[] = {
+        {"the service cannot be reached", closed, false},
+        {"the service never confirms the subscription", silent.port(), false},
+        {"the live connection drops", std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CallCenterRealtimeTiming timing;
+        timing.reconnectBackoff = std::chrono::seconds(5);
+        timing.handshakeTimeout = std::chrono::milliseconds(500);
+        auto client = std::make_shared<CallCenterRealtimeClient>(QUrl(backend->baseUrl()), timing);
+        CallCenterLiveLink link = CallCenterLiveLink::over(client);
+        if (c.servicePort) {
+            link.connect = [inner = link.connect, port = *c.servicePort](RealtimeHeaders headers,
+                                                                         CallCenterRealtimeCallbacks callbacks,
+                                                                         CallCenterRealtimeSettings settings) {
+                settings.connection->port = port;
+                return inner(std::move(headers), std::move(callbacks), std::move(settings));
+            };
+        }
+        const auto interval = std::chrono::milliseconds(400);
+        CallCenterCubit cubit(env.repository, link, CallCenterCubitContext{&env.session, &env.api.context, interval});
+        test::await(cubit.start());
+        if (c.dropAfterLive) {
+            ASSERT_TRUE(test::waitUntil([&] { return cubit.state().liveConnected; }, std::chrono::seconds(10)));
+            backend->admin("/admin/realtime/drop", "{}");
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return cubit.state().polling && !cubit.state().liveConnected; }, interval));
+        test::await(cubit.settled());
+
+        const QString id = sendOrder();
+        ASSERT_TRUE(test::waitUntil([&] { return cubit.state().find(id) != nullptr; }, interval * 3));
+        ASSERT_TRUE(cubit.state().notice.has_value());
+        EXPECT_EQ(cubit.state().notice->kind, CallCenterNoticeKind::arrived);
+        EXPECT_EQ(cubit.state().notice->reference, cubit.state().find(id)->reference);
+        EXPECT_FALSE(cubit.state().liveConnected);
+        cubit.close();
+    }
 }
 
 } // namespace
