@@ -1,4 +1,5 @@
 #include "core/theme/app_theme.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icons.h"
@@ -18,6 +19,7 @@ void AppTheme::apply(QApplication &app)
     app.setFont(font());
     app.setPalette(palette());
     app.setStyleSheet(applicationStyleSheet());
+    PlainTextLabels::install(app);
 }
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight)

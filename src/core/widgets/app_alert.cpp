@@ -1,4 +1,5 @@
 #include "core/widgets/app_alert.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include "core/localization/s.h"
 #include "core/logging/failure_log.h"
@@ -53,7 +54,8 @@ AppAlert::AppAlert(QWidget *parent, QString title, QString message, AppAlertType
     auto *messageLabel = new QLabel(this);
     messageLabel->setObjectName(QStringLiteral("appAlertMessage"));
     messageLabel->setWordWrap(true);
-    messageLabel->setTextFormat(Qt::RichText);
+    // Markup of our own around the escaped message.
+    PlainTextLabels::allowRichText(messageLabel);
     messageLabel->setText(QString(QStringLiteral("<div style=\"line-height: 150%;\">%1</div>")).arg(message.toHtmlEscaped()));
     messageLabel->setAccessibleName(message);
     messageLabel->setStyleSheet(AppTheme::labelStyleSheet(AppColors::textSecondary, 14));

@@ -1,4 +1,5 @@
 #include "presentation/call_center/call_center_panel.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include "core/app_shell/no_internet_handler.h"
 #include "core/localization/s.h"
@@ -196,6 +197,8 @@ CallCenterPanel::CallCenterPanel(CallCenterCubit &cubit, CallCenterPanelServices
     m_pill->setStyleSheet(QStringLiteral("QLabel { background: #1D3948; color: white; border-radius: 10px; padding: 1px 8px; "
                                          "font-size: 12px; font-weight: 700; }"));
     m_connection = makeHeaderLabel(m_header, QStringLiteral("callCenterConnection"), AppColors::textSecondary, 13, 500);
+    // The coloured dot is markup of our own; the rest is a catalogue text.
+    PlainTextLabels::allowRichText(m_connection);
     auto *headerLayout = new QHBoxLayout(m_header);
     headerLayout->setContentsMargins(32, 20, 32, 8);
     headerLayout->setSpacing(10);
@@ -363,6 +366,9 @@ void CallCenterPanel::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         refresh(true);
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        // The detail's rows align by the direction they were built in.
+        refresh(true);
     }
     QWidget::changeEvent(event);
 }
@@ -518,6 +524,10 @@ void CallCenterPanel::refreshDetail(bool force)
         auto *items = makeHeaderLabel(detail, QStringLiteral("callCenterDetailItems"), AppColors::textMain, 16, 700);
         items->setText(S::callCenterItems());
         layout->addWidget(items);
+        // A label aligns plain text by the text's own direction: an English product name on an Arabic
+        // screen would sit at the far side, beside the amount. Rows keep the screen's direction.
+        const Qt::Alignment start =
+            Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         for (const CallCenterOrderItemEntity &item : order->items) {
             auto *row = new QHBoxLayout;
             auto *quantity = makeHeaderLabel(detail, QStringLiteral("callCenterItemQuantity"), AppColors::textMain, 14, 600);
@@ -527,11 +537,13 @@ void CallCenterPanel::refreshDetail(bool force)
             texts->setSpacing(2);
             auto *name = makeHeaderLabel(detail, QStringLiteral("callCenterItemName"), AppColors::textMain, 14, 500);
             name->setTextFormat(Qt::PlainText);
+            name->setAlignment(start | Qt::AlignTop);
             name->setText(item.productName);
             texts->addWidget(name);
             if (!item.toppings.isEmpty()) {
                 auto *toppings = makeHeaderLabel(detail, QStringLiteral("callCenterItemToppings"), AppColors::textSecondary, 12);
                 toppings->setTextFormat(Qt::PlainText);
+                toppings->setAlignment(start | Qt::AlignTop);
                 toppings->setWordWrap(true);
                 toppings->setText(CallCenterView::toppingsText(item));
                 texts->addWidget(toppings);
@@ -539,6 +551,7 @@ void CallCenterPanel::refreshDetail(bool force)
             if (item.note) {
                 auto *note = makeHeaderLabel(detail, QStringLiteral("callCenterItemNote"), AppColors::textSecondary, 12);
                 note->setTextFormat(Qt::PlainText);
+                note->setAlignment(start | Qt::AlignTop);
                 note->setWordWrap(true);
                 note->setText(*item.note);
                 texts->addWidget(note);

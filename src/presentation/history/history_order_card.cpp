@@ -1,4 +1,5 @@
 #include "presentation/history/history_order_card.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
@@ -130,6 +131,7 @@ void HistoryOrderCard::rebuild()
     auto *end = new QVBoxLayout;
     QLabel *total = new QLabel(amountHtml({}, m.totalPrice, 15, m.fullyRefunded));
     total->setObjectName(QStringLiteral("historyCardTotal"));
+    PlainTextLabels::allowRichText(total);
     total->setStyleSheet(m.fullyRefunded ? QStringLiteral("color:#9CA3AF;") : QStringLiteral("color:#101010;"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     end->addWidget(total);
@@ -244,7 +246,9 @@ void HistoryOrderCard::rebuild()
         spinner->setObjectName(QStringLiteral("historyCardBusy"));
         footer->addWidget(spinner);
     }
-    footer->addWidget(new QLabel(amountHtml(m.footerAmountLabel, m.footerAmount, 14)));
+    auto *footerAmount = new QLabel(amountHtml(m.footerAmountLabel, m.footerAmount, 14));
+    PlainTextLabels::allowRichText(footerAmount);
+    footer->addWidget(footerAmount);
     QPushButton *print = footerButton(QStringLiteral("historyPrintButton"), m.printText, m.printEnabled, false, AppColors::primary);
     connect(print, &QPushButton::clicked, this, &HistoryOrderCard::printRequested);
     footer->addWidget(print);

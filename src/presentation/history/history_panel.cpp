@@ -1,4 +1,5 @@
 #include "presentation/history/history_panel.h"
+#include "core/widgets/plain_text_labels.h"
 
 #include "core/localization/s.h"
 #include "core/logging/audit_trail.h"
@@ -115,6 +116,8 @@ HistoryPanel::HistoryPanel(HistoryPanelDeps deps, const OrderLayout &layout, std
         title->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:700;").arg(AppColors::css(s.color)));
         auto *value = new QLabel;
         value->setObjectName(QStringLiteral("historySummaryValue"));
+        // Markup of our own around escaped amounts.
+        PlainTextLabels::allowRichText(value);
         value->setStyleSheet(QStringLiteral("color:%1;").arg(AppColors::css(s.color)));
         cardLayout->addWidget(title);
         cardLayout->addWidget(value);

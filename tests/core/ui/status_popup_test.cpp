@@ -1,10 +1,14 @@
 #include "core/widgets/status_popup.h"
 
+#include "core/widgets/app_alert.h"
+#include "core/widgets/plain_text_labels.h"
+
 #include "support/api_test_env.h"
 #include "ui_test_support.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -133,3 +137,37 @@ TEST_F(StatusPopupTest, GoesOverTheRootNavigatorAndNowhereWithoutAnyWindow)
 }
 
 } // namespace
+
+// Text from a backend (a proxy's error page, a reference) shows as it is, in a popup, an alert or any
+// other label; only labels that build their own markup render it.
+TEST_F(StatusPopupTest, OutsideTextShowsAsItIsEverywhere)
+{
+    const QString page = QStringLiteral("<h1>502 Bad Gateway</h1>");
+    StatusPopup::show(page, window.get());
+    ASSERT_TRUE(StatusPopup::current());
+    const QList<QLabel *> popupLabels = StatusPopup::current()->findChildren<QLabel *>();
+    ASSERT_FALSE(popupLabels.isEmpty());
+    for (const QLabel *label : popupLabels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+
+    auto *reference = new QLabel(page, window.get());
+    auto *ours = new QLabel(window.get());
+    PlainTextLabels::allowRichText(ours);
+    ours->setText(QStringLiteral("<b>12</b>"));
+    reference->show();
+    ours->show();
+    EXPECT_EQ(reference->textFormat(), Qt::PlainText);
+    EXPECT_EQ(ours->textFormat(), Qt::RichText);
+
+    auto *alert = new AppAlert(window.get(), page, page, AppAlertType::error, {}, true);
+    alert->QWidget::show();
+    const QList<QLabel *> alertLabels = alert->findChildren<QLabel *>();
+    for (const QLabel *label : alertLabels) {
+        // The message is escaped into markup of the alert's own; every other label is plain.
+        if (label->objectName() == QLatin1String("appAlertMessage"))
+            EXPECT_TRUE(label->text().contains(page.toHtmlEscaped()));
+        else
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    delete alert;
+}

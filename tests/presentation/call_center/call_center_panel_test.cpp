@@ -11,6 +11,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -243,3 +245,36 @@ TEST(ReturnCallCenterOrderDialogTest, NeedsAReasonAndGivesItTrimmed)
 }
 
 } // namespace
+
+// An item row reads as in English, mirrored on an Arabic screen: the name at the start, whatever the
+// direction of the name's own text, and the amount at the end.
+TEST(CallCenterPanelTest, ItemRowsStartWithTheNameInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        PanelFixture f;
+        Json withItem = ScriptedCallCenter::order(QStringLiteral("a"), 3);
+        withItem["items"] = Json::array({Json{{"productName", "Foul Medames"}, {"quantity", 3}, {"totalAfterTax", 6.96}}});
+        f.backend.put(withItem);
+        f.live.event(CallCenterLiveAction::updated, QStringLiteral("a"), 3);
+        test::await(f.cubit.settled());
+        f.window->setLayoutDirection(direction);
+        QApplication::processEvents();
+        const QList<QLabel *> names = f.panel->findChildren<QLabel *>(QStringLiteral("callCenterItemName"));
+        const QList<QLabel *> totals = f.panel->findChildren<QLabel *>(QStringLiteral("callCenterItemTotal"));
+        ASSERT_EQ(names.size(), 1);
+        ASSERT_EQ(totals.size(), 1);
+        const QLabel *name = names.first();
+        // Where the label paints an English text: the alignment resolved for a left-to-right text.
+        const Qt::Alignment painted = QStyle::visualAlignment(Qt::LeftToRight, name->alignment());
+        const QRect nameBox(name->mapTo(f.window.get(), QPoint()), name->size());
+        const QRect totalBox(totals.first()->mapTo(f.window.get(), QPoint()), totals.first()->size());
+        if (direction == Qt::RightToLeft) {
+            EXPECT_TRUE(painted & Qt::AlignRight);
+            EXPECT_LT(totalBox.right(), nameBox.left());
+        } else {
+            EXPECT_TRUE(painted & Qt::AlignLeft);
+            EXPECT_GT(totalBox.left(), nameBox.right());
+        }
+    }
+}
