@@ -59,7 +59,7 @@ QCoro::Task<bool> printToLog(QFile *log, PlacedOrderPrintJob job)
 {
     // Long enough for a kill to land while printing.
     QTimer delay;
-    delay.start(static_cast<int>(QRandomGenerator::global()->bounded(120)));
+    delay.start(static_cast<int>(QRandomGenerator::global()->bounded(60)));
     co_await qCoro(delay).waitForTimeout();
     for (const CartLineEntity &line : job.cartLines)
         log->write(QByteArray("printed " + line.orderName(QStringLiteral("en")).toUtf8() + '\n'));
