@@ -114,7 +114,7 @@ TEST(ServerOrders, HistoryFiltersPagesAndSummarises)
         orders.push_back(element);
     }
     Json latte = orderElement(QStringLiteral("h-latte"), 4, 1, 2.9);
-    latte["items"][0]["product_name"] = "Latte";
+    latte["items"][0]["product_name"] = "Iced Latte";
     latte["placed_at"] = "2026-04-02T08:00:00Z";
     orders.push_back(latte);
     place(server, orders);
@@ -125,7 +125,7 @@ TEST(ServerOrders, HistoryFiltersPagesAndSummarises)
     EXPECT_EQ(first["meta"]["total"], 18);
     EXPECT_EQ(first["data"]["orders"].size(), 15u);
     EXPECT_EQ(first["data"]["summary"]["totalOrders"], 18);
-    EXPECT_EQ(first["data"]["orders"][0]["items"][0]["itemName"], "Latte") << "newest first";
+    EXPECT_EQ(first["data"]["orders"][0]["items"][0]["itemName"], "Iced Latte") << "newest first";
     const Json &row = first["data"]["orders"][1];
     EXPECT_EQ(row["refundStatus"], "not_refunded");
     EXPECT_TRUE(row["canRefund"].get<bool>());
@@ -134,6 +134,9 @@ TEST(ServerOrders, HistoryFiltersPagesAndSummarises)
     EXPECT_EQ(history(server, QStringLiteral("page=2&per_page=15"))["data"]["orders"].size(), 3u);
 
     EXPECT_EQ(history(server, QStringLiteral("page=1&per_page=15&search=latte"))["meta"]["total"], 1);
+    // Two words as a form writes them ("+" for the space), and a plus sign as "%2B".
+    EXPECT_EQ(history(server, QStringLiteral("page=1&per_page=15&search=iced+latte"))["meta"]["total"], 1);
+    EXPECT_EQ(history(server, QStringLiteral("page=1&per_page=15&search=iced%2Blatte"))["meta"]["total"], 0);
     EXPECT_EQ(history(server, QStringLiteral("page=1&per_page=15&payment_method_id=2"))["meta"]["total"], 8);
     EXPECT_EQ(history(server, QStringLiteral("page=1&per_page=15&date_from=2026-03-05&date_to=2026-03-07"))["meta"]["total"],
               3);

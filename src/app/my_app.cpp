@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 
 #include "core/app_shell/app_locale_scope.h"
+#include "core/localization/money_text.h"
 #include "core/app_shell/app_shell_overlay.h"
 #include "core/app_shell/leave_guard.h"
 #include "core/app_shell/no_internet_handler.h"
@@ -33,6 +34,7 @@ MyApp::MyApp(AppSettings settings, QObject *parent)
 {
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::apply(*app);
+    MoneyText::setShopCurrency(m_globals->settings.currency);
 
     buildRepositoryProviders(*m_registry, *m_globals);
     // Every audit line names the signed-in user and this terminal.

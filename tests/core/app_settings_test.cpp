@@ -33,6 +33,7 @@ TEST(AppSettingsTest, DefaultsAreValid)
     EXPECT_EQ(s.requestTimeoutSeconds, 30);
     EXPECT_EQ(s.receiptPrinter, QString());
     EXPECT_EQ(s.offlineSignInMaxAgeDays, 7);
+    EXPECT_EQ(s.currency, std::nullopt) << "no shop currency: the built-in texts";
 }
 
 TEST(AppSettingsTest, LaterSourcesWin)
@@ -52,6 +53,9 @@ TEST(AppSettingsTest, LaterSourcesWin)
     env.insert(QStringLiteral("VANTRO_SUPPORT_EMAIL"), QStringLiteral("env@example.test"));
     env.insert(QStringLiteral("VANTRO_LOG_LEVEL"), QStringLiteral("debug"));
     env.insert(QStringLiteral("VANTRO_RECEIPT_PRINTER"), QStringLiteral("  Counter PDF  "));
+    env.insert(QStringLiteral("VANTRO_CURRENCY_SYMBOL"), QStringLiteral("JOD"));
+    env.insert(QStringLiteral("VANTRO_CURRENCY_DECIMALS"), QStringLiteral("3"));
+    env.insert(QStringLiteral("VANTRO_CURRENCY_SYMBOL_POSITION"), QStringLiteral("After"));
 
     const AppSettings s = AppSettings::resolve(AppSettings::readIniFile(iniPath), env,
                                                {{QStringLiteral("log_level"), QStringLiteral("ERROR")}});
@@ -60,6 +64,7 @@ TEST(AppSettingsTest, LaterSourcesWin)
     EXPECT_EQ(s.supportEmail, QStringLiteral("env@example.test"));
     EXPECT_EQ(s.logLevel, QStringLiteral("error"));
     EXPECT_EQ(s.receiptPrinter, QStringLiteral("Counter PDF"));
+    EXPECT_EQ(s.currency, (ShopCurrency{QStringLiteral("JOD"), 3, false}));
     EXPECT_TRUE(AppSettings::readIniFile(dir.filePath(QStringLiteral("absent.ini"))).isEmpty());
 }
 
@@ -89,6 +94,10 @@ TEST(AppSettingsTest, BadValuesAreRefusedNamingTheKey)
         {"offline_sign_in_max_age_days", "-1", "Setting \"offline_sign_in_max_age_days\""},
         {"offline_sign_in_max_age_days", "366", "Setting \"offline_sign_in_max_age_days\""},
         {"offline_sign_in_max_age_days", "0", "accepted"},
+        {"currency_decimals", "4", "Setting \"currency_decimals\""},
+        {"currency_decimals", "two", "Setting \"currency_decimals\""},
+        {"currency_decimals", "0", "accepted"},
+        {"currency_symbol_position", "left", "Setting \"currency_symbol_position\""},
         {"no_such_key", "x", "Unknown setting \"no_such_key\""},
     };
     for (const Case &c : cases) {

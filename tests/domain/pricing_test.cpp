@@ -2,6 +2,7 @@
 
 #include "domain/entities/discount_entity.h"
 #include "domain/pricing/applied_discount.h"
+#include "domain/pricing/money.h"
 #include "domain/pricing/order_tax_calculator.h"
 #include "domain/pricing/tax_pricing_mode.h"
 
@@ -139,6 +140,34 @@ TEST(OrderTaxCalculatorTest, RoundMoneyAndFormatTaxPercent)
     };
     for (const auto &[input, expected] : formats)
         EXPECT_EQ(OrderTaxCalculator::formatTaxPercent(input), expected) << input;
+}
+
+// One rounding rule for every shown amount, on the decimal value as written; one reader of backend texts.
+TEST(MoneyTest, RoundsHalvesAwayFromZeroOnTheWrittenDigitsAndReadsGroupedAmounts)
+{
+    const struct
+    {
+        double amount;
+        int decimals;
+        double expected;
+    } rounding[] = {
+        {1.005, 2, 1.01},   {0.145, 2, 0.15},    {1.015, 2, 1.02},   {-1.005, 2, -1.01}, {12.345, 2, 12.35},
+        {2.675, 2, 2.68},   {1.0005, 3, 1.001},  {12.3455, 3, 12.346}, {0.004, 2, 0.0},  {-0.004, 2, 0.0},
+        {1.25, 1, 1.3},     {2.5, 0, 3.0},       {-2.5, 0, -3.0},    {7.0, 2, 7.0},      {1e17 + 0.5, 2, 1e17 + 0.5},
+    };
+    for (const auto &c : rounding) {
+        const double rounded = Money::round(c.amount, c.decimals);
+        EXPECT_EQ(rounded, c.expected) << c.amount << " to " << c.decimals;
+        EXPECT_FALSE(std::signbit(rounded) && rounded == 0.0) << "negative zero for " << c.amount;
+    }
+
+    const std::pair<const char *, std::optional<double>> reading[] = {
+        {"12.5", 12.5},          {" -3 ", -3.0},          {"1,234.500", 1234.5}, {"12,345,678.9", 12345678.9},
+        {"+7", 7.0},             {"1,23.5", std::nullopt}, {"12,34", std::nullopt}, {"abc", std::nullopt},
+        {"", std::nullopt},      {"inf", std::nullopt},    {"nan", std::nullopt},   {"1,234", 1234.0},
+    };
+    for (const auto &[text, expected] : reading)
+        EXPECT_EQ(Money::read(QString::fromLatin1(text)), expected) << text;
 }
 
 // For random carts the discount shares add up exactly to the discount, and every amount is whole pricingCents.

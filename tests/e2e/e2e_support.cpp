@@ -408,7 +408,15 @@ SignedInTill::SignedInTill(const QString &deviceName, const QString &fingerprint
     }
     m_probe = std::make_unique<Probe>(QDir(path()).filePath(QStringLiteral("probe.json")));
     m_client = std::make_unique<Client>(m_server->origin(), clientDir(), fingerprint, m_probe->environment());
-    const std::optional<Window> window = waitForClientWindow(20s);
+    std::optional<Window> window = waitForClientWindow(20s);
+    // On a loaded machine the virtual X server has refused a client's first connection now and then,
+    // although it had accepted one just before; that is the test's display, not the product: once more.
+    if (!window && m_client->output().contains(QStringLiteral("could not connect to display"))) {
+        qWarning("e2e: the client could not reach the X server; starting it once more");
+        m_client.reset();
+        m_client = std::make_unique<Client>(m_server->origin(), clientDir(), fingerprint, m_probe->environment());
+        window = waitForClientWindow(20s);
+    }
     if (!window) {
         m_failure = QStringLiteral("the client's window did not show:\n") + m_client->output();
         return;

@@ -173,7 +173,10 @@ void HttpServer::processBuffer(const std::shared_ptr<Connection> &connection)
         const QByteArray rawPath = question < 0 ? request.target : request.target.left(question);
         request.path = QUrl::fromPercentEncoding(rawPath);
         if (question >= 0) {
-            request.query.setQuery(QString::fromUtf8(request.target.mid(question + 1)));
+            // Form encoding writes a space as "+" (a plus sign comes as "%2B"); QUrlQuery keeps "+" as it is.
+            QByteArray query = request.target.mid(question + 1);
+            query.replace('+', "%20");
+            request.query.setQuery(QString::fromUtf8(query));
         }
         const QByteArray connectionHeader = request.header("connection").toLower();
         const bool http10 = requestLine[2] == "HTTP/1.0";

@@ -77,6 +77,10 @@ const QList<AppSettings::KeyInfo> &AppSettings::keys()
         add("offline_sign_in_max_age_days",
             "Days an online sign-in lets the same cashier sign in offline on this terminal (0 to 365; 0: never)",
             QStringLiteral("7"));
+        add("currency_symbol", "Shop currency symbol written with every amount, e.g. JOD (empty: the built-in texts)",
+            QString());
+        add("currency_decimals", "Decimals of every amount when currency_symbol is set (0 to 3)", QStringLiteral("2"));
+        add("currency_symbol_position", "Where currency_symbol goes: before or after the amount", QStringLiteral("before"));
         return list;
     }();
     return all;
@@ -174,6 +178,21 @@ AppSettings AppSettings::resolve(const QHash<QString, QString> &iniValues, const
         throw SettingsError(describe(QStringLiteral("offline_sign_in_max_age_days"), maxAge,
                                      QStringLiteral("must be a whole number of days from 0 to 365"))
                                 .toStdString());
+
+    const QString decimals = v.value(QStringLiteral("currency_decimals"));
+    const int places = decimals.toInt(&isNumber);
+    if (!isNumber || places < 0 || places > 3)
+        throw SettingsError(describe(QStringLiteral("currency_decimals"), decimals,
+                                     QStringLiteral("must be a whole number from 0 to 3"))
+                                .toStdString());
+    const QString position = v.value(QStringLiteral("currency_symbol_position")).toLower();
+    if (position != u"before" && position != u"after")
+        throw SettingsError(describe(QStringLiteral("currency_symbol_position"), position,
+                                     QStringLiteral("must be before or after"))
+                                .toStdString());
+    const QString symbol = v.value(QStringLiteral("currency_symbol"));
+    if (!symbol.isEmpty())
+        s.currency = ShopCurrency{symbol, places, position == u"before"};
     return s;
 }
 

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/localization/money_text.h"
+
+#include <optional>
+
 #include <stdexcept>
 
 // A setting that was refused; the message names the key.
@@ -33,6 +37,8 @@ struct AppSettings
     int requestTimeoutSeconds = 30; // a backend that never answers must not freeze the till
     QString receiptPrinter;         // installed printer for receipts; empty: the system's default
     int offlineSignInMaxAgeDays = 7;
+    // The shop's currency for every amount; none: the built-in texts.
+    std::optional<ShopCurrency> currency;
 
     // "vantro.log" beside the database: one folder holds what support asks for.
     QString logFilePath() const;

@@ -95,6 +95,7 @@ QString S::heldOrderDeleteSuccess() { return MessageCatalog::text(QStringLiteral
 QString S::heldOrdersEmpty() { return MessageCatalog::text(QStringLiteral("heldOrdersEmpty"), QStringLiteral("No held orders yet")); }
 QString S::historyAllStatus() { return MessageCatalog::text(QStringLiteral("historyAllStatus"), QStringLiteral("All Status")); }
 QString S::historyAmountRefunded(const QString &amount) { return MessageCatalog::format(QStringLiteral("historyAmountRefunded"), QStringLiteral("{0} JD refunded"), {amount}); }
+QString S::historyAmountRefundedMoney(const QString &amount) { return MessageCatalog::format(QStringLiteral("historyAmountRefundedMoney"), QStringLiteral("{0} refunded"), {amount}); }
 QString S::historyBack() { return MessageCatalog::text(QStringLiteral("historyBack"), QStringLiteral("Back")); }
 QString S::historyColItem() { return MessageCatalog::text(QStringLiteral("historyColItem"), QStringLiteral("ITEM")); }
 QString S::historyColNo() { return MessageCatalog::text(QStringLiteral("historyColNo"), QStringLiteral("NO")); }
@@ -112,8 +113,10 @@ QString S::historyOneItem() { return MessageCatalog::text(QStringLiteral("histor
 QString S::historyOneItemQty(const QString &quantity) { return MessageCatalog::format(QStringLiteral("historyOneItemQty"), QStringLiteral("1 item · {0} qty"), {quantity}); }
 QString S::historyOneItemRemaining() { return MessageCatalog::text(QStringLiteral("historyOneItemRemaining"), QStringLiteral("1 item remaining")); }
 QString S::historyPartialAmount(const QString &amount) { return MessageCatalog::format(QStringLiteral("historyPartialAmount"), QStringLiteral("Partial refund — {0} JD returned"), {amount}); }
+QString S::historyPartialAmountMoney(const QString &amount) { return MessageCatalog::format(QStringLiteral("historyPartialAmountMoney"), QStringLiteral("Partial refund — {0} returned"), {amount}); }
 QString S::historyPartialBadge() { return MessageCatalog::text(QStringLiteral("historyPartialBadge"), QStringLiteral("Partial Refund")); }
 QString S::historyPartialBanner(const QString &amount, const QString &remaining) { return MessageCatalog::format(QStringLiteral("historyPartialBanner"), QStringLiteral("Partial refund — {0} JD returned · {1}"), {amount, remaining}); }
+QString S::historyPartialBannerMoney(const QString &amount, const QString &remaining) { return MessageCatalog::format(QStringLiteral("historyPartialBannerMoney"), QStringLiteral("Partial refund — {0} returned · {1}"), {amount, remaining}); }
 QString S::historyPrint() { return MessageCatalog::text(QStringLiteral("historyPrint"), QStringLiteral("Print")); }
 QString S::historyPrintUnavailable() { return MessageCatalog::text(QStringLiteral("historyPrintUnavailable"), QStringLiteral("Unable to print the invoice.")); }
 QString S::historyQtyTotal(const QString &quantity) { return MessageCatalog::format(QStringLiteral("historyQtyTotal"), QStringLiteral("{0} qty total"), {quantity}); }
@@ -130,6 +133,7 @@ QString S::historyRefundableFailure() { return MessageCatalog::text(QStringLiter
 QString S::historyRefundedBadge() { return MessageCatalog::text(QStringLiteral("historyRefundedBadge"), QStringLiteral("Refunded")); }
 QString S::historyRemainingLabel() { return MessageCatalog::text(QStringLiteral("historyRemainingLabel"), QStringLiteral("Remaining:")); }
 QString S::historyRemainingSummary(const QString &remaining, const QString &amount) { return MessageCatalog::format(QStringLiteral("historyRemainingSummary"), QStringLiteral("{0} · {1} JD"), {remaining, amount}); }
+QString S::historyRemainingSummaryMoney(const QString &remaining, const QString &amount) { return MessageCatalog::format(QStringLiteral("historyRemainingSummaryMoney"), QStringLiteral("{0} · {1}"), {remaining, amount}); }
 QString S::historyReprint() { return MessageCatalog::text(QStringLiteral("historyReprint"), QStringLiteral("Re-Print")); }
 QString S::historySearchHint() { return MessageCatalog::text(QStringLiteral("historySearchHint"), QStringLiteral("Search by order number or item name...")); }
 QString S::historySummaryNet() { return MessageCatalog::text(QStringLiteral("historySummaryNet"), QStringLiteral("NET REVENUE")); }

@@ -99,6 +99,7 @@ public:
     static QString heldOrdersEmpty();
     static QString historyAllStatus();
     static QString historyAmountRefunded(const QString &amount);
+    static QString historyAmountRefundedMoney(const QString &amount);
     static QString historyBack();
     static QString historyColItem();
     static QString historyColNo();
@@ -116,8 +117,10 @@ public:
     static QString historyOneItemQty(const QString &quantity);
     static QString historyOneItemRemaining();
     static QString historyPartialAmount(const QString &amount);
+    static QString historyPartialAmountMoney(const QString &amount);
     static QString historyPartialBadge();
     static QString historyPartialBanner(const QString &amount, const QString &remaining);
+    static QString historyPartialBannerMoney(const QString &amount, const QString &remaining);
     static QString historyPrint();
     static QString historyPrintUnavailable();
     static QString historyQtyTotal(const QString &quantity);
@@ -134,6 +137,7 @@ public:
     static QString historyRefundedBadge();
     static QString historyRemainingLabel();
     static QString historyRemainingSummary(const QString &remaining, const QString &amount);
+    static QString historyRemainingSummaryMoney(const QString &remaining, const QString &amount);
     static QString historyReprint();
     static QString historySearchHint();
     static QString historySummaryNet();

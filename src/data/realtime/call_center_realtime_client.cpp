@@ -33,6 +33,7 @@ constexpr int shortLivedPauses = 5;
 constexpr auto authorizationTimeout = 30s;
 // The authorization answer is one short JSON object.
 constexpr qint64 maxAuthorizationAnswer = 64 * 1024;
+const char *const tooLargeProperty = "vantroTooLarge";
 // Growing pauses stop at this many times the first one.
 constexpr int backOffCap = 60;
 
@@ -237,6 +238,7 @@ private:
         QObject::connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
             if (received > maxAuthorizationAnswer || total > maxAuthorizationAnswer) {
                 qCWarning(lcRealtime) << "The authorization answer is too large; dropped";
+                reply->setProperty(tooLargeProperty, true);
                 reply->abort();
             }
         });
@@ -245,16 +247,17 @@ private:
             if (reply != authReply)
                 return;
             authReply = nullptr;
+            // Cut short for its size: what came is not the answer.
+            if (reply->property(tooLargeProperty).toBool()) {
+                failSubscription(QStringLiteral("the authorization answer is too large"));
+                return;
+            }
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const std::optional<QString> auth = PusherProtocol::authFromAnswer(status, reply->read(maxAuthorizationAnswer));
             if (!auth) {
                 failSubscription(status == 0 ? QStringLiteral("the authorization request got no answer (%1)")
                                                    .arg(QString::number(static_cast<int>(reply->error())))
                                              : QStringLiteral("the authorization request answered %1").arg(status));
-                return;
-            }
-            if (reply->bytesAvailable() > maxAuthorizationAnswer) {
-                failSubscription(QStringLiteral("the authorization answer is too large"));
                 return;
             }
             subscribeSent = true;

@@ -438,8 +438,14 @@ QCoro::Task<OrderHistoryPageEntity> OrdersRepositoryImpl::getOrderHistory(int pa
     std::shared_ptr<OrderInvoicesLocalDataSource> invoices = m_invoices;
     OrderHistoryPageEntity result = co_await m_remote->getOrderHistory(page, std::move(search), std::move(refundStatus),
                                                                        dateFrom, dateTo, paymentMethodId);
-    for (const OrderHistoryOrderEntity &order : result.orders)
-        co_await invoices->save(order.eInvoice, order.reference());
+    // The page is the backend's answer; keeping its e-invoices for reprints is a convenience that a
+    // full disk must not turn into "history cannot be loaded".
+    try {
+        for (const OrderHistoryOrderEntity &order : result.orders)
+            co_await invoices->save(order.eInvoice, order.reference());
+    } catch (const std::exception &error) {
+        qCWarning(lcDb) << "The e-invoices of a history page were not kept:" << error.what();
+    }
     co_return result;
 }
 

@@ -1,5 +1,7 @@
 #include "domain/pricing/order_tax_calculator.h"
 
+#include "domain/pricing/money.h"
+
 #include <cmath>
 
 namespace {
@@ -35,7 +37,7 @@ PricedOrderLine priceLine(const OrderTaxLine &input, double gross, double share,
 
 double OrderTaxCalculator::roundMoney(double amount)
 {
-    return std::round(amount * 100.0) / 100.0;
+    return Money::round(amount, 2);
 }
 
 QString OrderTaxCalculator::formatTaxPercent(double percent)
@@ -78,7 +80,7 @@ OrderTaxSummary OrderTaxCalculator::calculate(const AppliedDiscount &discount, c
     gross.reserve(lines.size());
     double grossSum = 0.0;
     for (const OrderTaxLine &line : lines) {
-        gross.append(std::round(line.unitPrice * line.quantity * 100.0) / 100.0);
+        gross.append(roundMoney(line.unitPrice * line.quantity));
         grossSum += gross.last();
     }
     summary.subtotal = roundMoney(grossSum);

@@ -388,19 +388,14 @@ QCoro::Task<> CallCenterCubit::_handleEvent(QString id)
     if (order.id.isEmpty() || !isNewerClaim(order.id, order.version))
         co_return;
     switch (event.action) {
-    case CallCenterLiveAction::sent:
-        co_await _fetchIntoList(order.id, true, false);
-        break;
-    case CallCenterLiveAction::updated:
-        co_await _fetchIntoList(order.id, false, true);
-        break;
+    case CallCenterLiveAction::sent: co_await _fetchIntoList(order.id, true, false); break;
+    case CallCenterLiveAction::updated: co_await _fetchIntoList(order.id, false, true); break;
     case CallCenterLiveAction::moved:
         if (!belongsHere(order.branchId)) {
             remove(order.id, order.version);
             notify(CallCenterNoticeKind::moved, order.reference);
         } else {
-            const bool isNew = m_state.find(order.id) == nullptr;
-                co_await _fetchIntoList(order.id, isNew, false);
+            co_await _fetchIntoList(order.id, m_state.find(order.id) == nullptr, false);
         }
         break;
     case CallCenterLiveAction::cancelled:
@@ -410,9 +405,7 @@ QCoro::Task<> CallCenterCubit::_handleEvent(QString id)
     case CallCenterLiveAction::rejected:
     case CallCenterLiveAction::placed: remove(order.id, order.version); break;
     case CallCenterLiveAction::accepted:
-    case CallCenterLiveAction::unknown:
-        co_await _fetchIntoList(order.id, false, false);
-        break;
+    case CallCenterLiveAction::unknown: co_await _fetchIntoList(order.id, false, false); break;
     }
 }
 
@@ -650,7 +643,8 @@ QCoro::Task<CallCenterActionOutcome> CallCenterCubit::_runAction(QString id, Cal
             m_idempotencyKeys.remove(id);
         outcome = {CallCenterActionResult::failure, error.message()};
     } catch (...) {
-        outcome = {CallCenterActionResult::failure, exceptionMessage(failure)};
+        // Logged above; a cut answer's parser text is nothing to show the cashier.
+        outcome = {CallCenterActionResult::failure, std::nullopt};
     }
     if (refresh && alive) {
         CallCenterOrdersRepository &repository = m_repository;

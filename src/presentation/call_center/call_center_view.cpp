@@ -1,5 +1,6 @@
 #include "presentation/call_center/call_center_view.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
 
 #include <QLocale>
@@ -91,7 +92,7 @@ QString quantityText(double quantity)
 
 QString money(double amount)
 {
-    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+    return MoneyText::format(amount);
 }
 
 QString statusLabel(CallCenterOrderStatus status)

@@ -1,11 +1,10 @@
 #include "presentation/held_orders/held_order_view.h"
 
-#include "domain/pricing/order_tax_calculator.h"
+#include "core/localization/money_text.h"
 
 QString heldOrderMoneyText(double amount)
 {
-    // + 0.0 turns a negative zero into zero, so nothing ever reads "-0.000".
-    return QString::number(OrderTaxCalculator::roundMoney(amount) + 0.0, 'f', 3);
+    return MoneyText::format(amount, MoneyText::Style::plain3);
 }
 
 QString heldOrderItemText(const CartLineEntity &line, const QString &language)

@@ -248,7 +248,9 @@ void HeldOrdersPanel::retranslate()
     m_open->setToolTip(posShortcutTip(texts.open, enterKeys));
     m_delete->setText(S::savedOrderDelete().toUpper());
     m_delete->setToolTip(posShortcutTip(S::savedOrderDelete(), deleteKeys));
-    m_totalLabel->setText(S::orderTotal());
+    // Unit prices times quantities, before tax and discount: what the cart charges is known only once
+    // it is opened again, so the figure is called what it is.
+    m_totalLabel->setText(S::orderSubtotal());
     m_table->retranslate();
 }
 

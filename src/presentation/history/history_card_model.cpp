@@ -1,5 +1,6 @@
 #include "presentation/history/history_card_model.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
 #include "presentation/history/history_format.h"
 
@@ -19,6 +20,32 @@ QString itemsLabel(int count)
 QString remainingLabel(qsizetype count)
 {
     return count == 1 ? S::historyOneItemRemaining() : S::historyManyItemsRemaining(QString::number(count));
+}
+
+// The catalogue's texts name history's currency ("JD") themselves; with a shop currency set the
+// amount carries the symbol and the texts without a currency name are used.
+QString refundedCaption(const QString &amount)
+{
+    return MoneyText::shopCurrency() ? S::historyAmountRefundedMoney(formatHistoryAmount(amount))
+                                     : S::historyAmountRefunded(formatHistoryAmount(amount));
+}
+
+QString partialBanner(const QString &amount, const QString &remaining)
+{
+    return MoneyText::shopCurrency() ? S::historyPartialBannerMoney(formatHistoryAmount(amount), remaining)
+                                     : S::historyPartialBanner(formatHistoryAmount(amount), remaining);
+}
+
+QString partialAmount(const QString &amount)
+{
+    return MoneyText::shopCurrency() ? S::historyPartialAmountMoney(formatHistoryAmount(amount))
+                                     : S::historyPartialAmount(formatHistoryAmount(amount));
+}
+
+QString remainingSummary(const QString &label, const QString &amount)
+{
+    return MoneyText::shopCurrency() ? S::historyRemainingSummaryMoney(label, formatHistoryAmount(amount))
+                                     : S::historyRemainingSummary(label, formatHistoryAmount(amount));
 }
 
 } // namespace
@@ -58,7 +85,7 @@ HistoryCardModel HistoryCardModel::build(const HistoryState &state, const OrderH
         m.caption = S::historyFullyRefunded();
         m.captionColor = green;
     } else if (m.partial) {
-        m.caption = S::historyAmountRefunded(formatHistoryAmount(order.refundedAmount));
+        m.caption = refundedCaption(order.refundedAmount);
         m.captionColor = amber;
     } else {
         m.caption = S::historyQtyTotal(formatHistoryQty(order.totalQuantity));
@@ -69,8 +96,8 @@ HistoryCardModel HistoryCardModel::build(const HistoryState &state, const OrderH
     // Counted only once the refundable lines are held.
     const qsizetype remaining = refundable ? refundable->remainingCount() : 0;
     if (m.partial) {
-        m.banner = refundable ? S::historyPartialBanner(formatHistoryAmount(order.refundedAmount), remainingLabel(remaining))
-                             : S::historyPartialAmount(formatHistoryAmount(order.refundedAmount));
+        m.banner = refundable ? partialBanner(order.refundedAmount, remainingLabel(remaining))
+                             : partialAmount(order.refundedAmount);
     }
     m.loadingLines = !refundable && state.refundableLoading.contains(number);
     if (!refundable && state.refundableErrors.contains(number)) {
@@ -122,7 +149,7 @@ HistoryCardModel HistoryCardModel::build(const HistoryState &state, const OrderH
     if (m.partial) {
         const QString label = refundable ? remainingLabel(remaining) : itemsLabel(order.totalItems);
         m.footerAmount = refundable ? refundable->refundableAmount : order.refundableAmount;
-        m.footerSummary = S::historyRemainingSummary(label, formatHistoryAmount(m.footerAmount));
+        m.footerSummary = remainingSummary(label, m.footerAmount);
         m.footerAmountLabel = S::historyRemainingLabel();
         m.printText = S::historyPrint();
         m.refundAllText = S::historyRefundRemaining();

@@ -126,8 +126,9 @@ QCoro::Task<> HistoryCubit::fetch(int page)
         patch.clearErrorMessage = !error.message().has_value();
         setState(m_state.copyWith(patch));
     } catch (...) {
-        setState(m_state.copyWith({.status = NetworkErrorHandler::statusFromError(failure),
-                                   .errorMessage = exceptionMessage(failure)}));
+        // A cut or unreadable answer is no text for the cashier: the screen's own message shows, the
+        // detail is in the log.
+        setState(m_state.copyWith({.status = NetworkErrorHandler::statusFromError(failure), .clearErrorMessage = true}));
     }
 }
 
@@ -181,7 +182,7 @@ QCoro::Task<> HistoryCubit::loadRefundable(QString orderNumber)
         errorText = error.message().value_or(QString());
         logFailure(lcOrders, "Refundable items", std::current_exception());
     } catch (...) {
-        errorText = exceptionMessage(std::current_exception());
+        errorText = QString();
         logFailure(lcOrders, "Refundable items", std::current_exception());
     }
     if (!guard || m_closed)
@@ -270,7 +271,8 @@ QCoro::Task<> HistoryCubit::refundOrder(bool all, QString orderNumber, QString r
             setState(m_state.copyWith(
                 {.notice = nextNotice(HistoryNoticeCode::refundFailed, error.message()), .clearRefunding = true}));
         } catch (...) {
-            setState(m_state.copyWith({.notice = nextNotice(HistoryNoticeCode::refundFailed, exceptionMessage(failure)),
+            logFailure(lcOrders, "Recording a refund", failure);
+            setState(m_state.copyWith({.notice = nextNotice(HistoryNoticeCode::refundFailed, std::nullopt),
                                        .clearRefunding = true}));
         }
         co_return;

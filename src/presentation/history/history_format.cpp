@@ -1,18 +1,14 @@
 #include "presentation/history/history_format.h"
 
-#include <QLocale>
+#include "core/localization/money_text.h"
 
 #include <cmath>
 
 QString formatHistoryAmount(const QString &text)
 {
-    QString plain = text;
-    plain.remove(u',');
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(value))
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 3);
-    return text.isEmpty() ? QStringLiteral("0.000") : text;
+    if (text.trimmed().isEmpty())
+        return MoneyText::format(0.0, MoneyText::Style::grouped3);
+    return MoneyText::formatText(text, MoneyText::Style::grouped3);
 }
 
 QString formatHistoryQty(double value)

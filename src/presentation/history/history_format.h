@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// "1,234.500": commas dropped, then three decimals with thousands separators in English digits.
-// Text that is no number is shown as it is, and an empty text as "0.000".
+// A backend amount: "1,234.500" (three decimals, thousands separators, English digits), or in the
+// shop's currency when one is set. Text that is no number is shown as it is, an empty text as zero.
 QString formatHistoryAmount(const QString &text);
 // A whole number without decimals ("3"), any other with two ("1.50").
 QString formatHistoryQty(double value);

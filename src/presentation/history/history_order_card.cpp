@@ -1,6 +1,7 @@
 #include "presentation/history/history_order_card.h"
 #include "core/widgets/plain_text_labels.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/widgets/app_loading.h"
@@ -54,12 +55,14 @@ QString HistoryOrderCard::amountHtml(const QString &label, const QString &amount
     QString html;
     if (!label.isEmpty())
         html += QStringLiteral("<b>%1</b> ").arg(label.toHtmlEscaped());
+    // With a shop currency the amount carries its symbol; otherwise the currency name follows in grey.
+    const QString currency = MoneyText::shopCurrency() ? QString() : S::historyCurrency();
     html += QStringLiteral("%1<b style=\"font-size:%2px\">%3</b> <span style=\"color:#9CA3AF;font-size:%4px\">%5</span>%6")
                 .arg(open)
                 .arg(size)
                 .arg(formatHistoryAmount(amount).toHtmlEscaped())
                 .arg(size >= 20 ? 12 : 11)
-                .arg(S::historyCurrency().toHtmlEscaped(), close);
+                .arg(currency.toHtmlEscaped(), close);
     return html;
 }
 

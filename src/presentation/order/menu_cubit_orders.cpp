@@ -262,7 +262,8 @@ QCoro::Task<PlaceOrderOutcome> MenuCubit::placeLiveOrder(std::optional<QString> 
         co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure, .message = error.message()};
     } catch (...) {
     }
-    co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure, .message = failureText(failure)};
+    // Logged above; the cashier reads the screen's own failure text.
+    co_return PlaceOrderOutcome{.result = PlaceOrderResult::failure};
 }
 
 QCoro::Task<bool> MenuCubit::settleJournal(OrdersRepository &orders, QString key, LiveOrderSettlement settlement,

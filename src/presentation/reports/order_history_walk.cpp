@@ -1,5 +1,6 @@
 #include "presentation/reports/order_history_walk.h"
 
+#include "domain/pricing/money.h"
 #include "domain/repositories/orders_repository.h"
 
 #include <QPointer>
@@ -130,9 +131,8 @@ QCoro::Task<> readDays(std::shared_ptr<DailyRevenueWalk::Shared> shared, OrdersR
         day.dateTo = shared->days[index].day;
         try {
             const OrderHistoryPageEntity result = co_await readPage(orders, day, 1);
-            bool ok = false;
-            const double revenue = result.summary.totalRevenue.trimmed().toDouble(&ok);
-            shared->days[index].revenue = ok ? revenue : 0.0;
+            // "1,234.500" is an amount too: read by the one reader, or the day's bar would be missing.
+            shared->days[index].revenue = Money::read(result.summary.totalRevenue).value_or(0.0);
             shared->days[index].text = result.summary.totalRevenue;
         } catch (...) {
             if (!shared->failure)

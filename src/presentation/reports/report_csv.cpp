@@ -1,6 +1,8 @@
 #include "presentation/reports/report_csv.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
+#include "domain/pricing/money.h"
 #include "presentation/reports/report_formats.h"
 
 #include <QRegularExpression>
@@ -56,16 +58,26 @@ QString line(const QStringList &cells)
 
 QByteArray document(const QList<OrderHistoryOrderEntity> &orders)
 {
+    // With a shop currency the amount columns name it and hold its decimals; otherwise they hold the
+    // backend's figures as sent.
+    const std::optional<QString> currency = MoneyText::currencyName();
+    const auto amount = [&currency](const QString &text) {
+        const std::optional<double> value = currency ? Money::read(text) : std::nullopt;
+        return value ? MoneyText::figure(*value) : text;
+    };
+    const auto amountTitle = [&currency](const QString &title) {
+        return currency ? QString(title + QStringLiteral(" (") + *currency + u')') : title;
+    };
     QString text;
     text.reserve(160 * (orders.size() + 1));
     text += line({S::reportsColOrder(), S::reportsColStatus(), S::reportsPaymentMethod(), S::reportsColItems(),
-                  S::reportsColQty(), S::reportsColTotal(), S::reportsDetailRefunded(), S::reportsDetailRefundable(),
-                  S::reportsDetailRefundCount(), S::reportsCsvLines()});
+                  S::reportsColQty(), amountTitle(S::reportsColTotal()), amountTitle(S::reportsDetailRefunded()),
+                  amountTitle(S::reportsDetailRefundable()), S::reportsDetailRefundCount(), S::reportsCsvLines()});
     for (const OrderHistoryOrderEntity &order : orders) {
         text += line({order.orderNumber, ReportFormat::statusBadge(order.status, order.refundStatus).text,
                       order.paymentMethod.value_or(QString()), QString::number(order.totalItems), order.totalQuantity,
-                      order.totalPrice, order.refundedAmount, order.refundableAmount, QString::number(order.refundCount),
-                      itemsText(order)});
+                      amount(order.totalPrice), amount(order.refundedAmount), amount(order.refundableAmount),
+                      QString::number(order.refundCount), itemsText(order)});
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }

@@ -1,6 +1,8 @@
 #include "presentation/reports/report_formats.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
+#include "domain/pricing/money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +12,12 @@ namespace {
 
 std::optional<double> parseReportNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return Money::read(text);
 }
 
-// Halves away from zero. The backend's amounts have three decimals, whose binary form may sit just
-// below the half ("12.345" is 12.3449999…): the nudge puts it back where the text says.
 double roundCents(double value)
 {
-    const double cents = value * 100.0;
-    return std::round(cents + (cents >= 0 ? 1e-7 : -1e-7)) / 100.0;
+    return Money::round(value, 2);
 }
 
 } // namespace
@@ -32,14 +27,8 @@ namespace ReportFormat {
 QString money(const QString &amount)
 {
     if (amount.trimmed().isEmpty())
-        return QStringLiteral("$0.00");
-    const std::optional<double> value = parseReportNumber(amount);
-    if (!value)
-        return amount;
-    double rounded = roundCents(*value);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "$-0.00"
-    return QStringLiteral("$") + QString::number(rounded, 'f', 2);
+        return MoneyText::format(0.0);
+    return MoneyText::formatText(amount);
 }
 
 QString quantity(const QString &quantity)

@@ -31,6 +31,8 @@
     PLAIN(historyAllStatus) TEMPLATE1(historyAmountRefunded) PLAIN(historyBack) PLAIN(historyColItem) \
     PLAIN(historyColNo) PLAIN(historyColPrice) PLAIN(historyColQty) PLAIN(historyColRefund) \
     PLAIN(historyColSubtotal) PLAIN(historyCurrency) PLAIN(historyFullyRefunded) TEMPLATE2(historyItemsQty) \
+    TEMPLATE1(historyAmountRefundedMoney) TEMPLATE1(historyPartialAmountMoney) TEMPLATE2(historyPartialBannerMoney) \
+    TEMPLATE2(historyRemainingSummaryMoney) \
     PLAIN(historyLoadFailure) TEMPLATE1(historyManyItemsRemaining) TEMPLATE1(historyMetaItems) PLAIN(historyOneItem) TEMPLATE1(historyOneItemQty) \
     PLAIN(historyOneItemRemaining) TEMPLATE1(historyPartialAmount) PLAIN(historyPartialBadge) \
     TEMPLATE2(historyPartialBanner) PLAIN(historyPrint) PLAIN(historyPrintUnavailable) \

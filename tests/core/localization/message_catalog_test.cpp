@@ -80,7 +80,7 @@ TEST_F(MessageCatalogTest, BothTablesHoldExactlyTheCatalogueKeys)
     QSet<QString> reference;
     for (const Accessor &accessor : accessors())
         reference.insert(accessor.key);
-    ASSERT_EQ(reference.size(), 389);
+    ASSERT_EQ(reference.size(), 393);
 
     for (const auto &[name, table] : {std::pair{"en", &MessageCatalog::english()}, std::pair{"ar", &MessageCatalog::arabic()}}) {
         QSet<QString> keys(table->keyBegin(), table->keyEnd());

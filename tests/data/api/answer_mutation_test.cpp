@@ -391,8 +391,9 @@ const std::vector<AnswerReader> &readers()
                     throw ReaderFailed(std::string("extractMessage threw ") + typeName(typeid(error)) + ": "
                                        + error.what());
                 }
-                if (!message && !QString::fromUtf8(body).trimmed().isEmpty())
-                    throw ReaderFailed("a body with text gave no message");
+                // A message, when there is one, is text to show: not blank, trimmed.
+                if (message && (message->isEmpty() || *message != message->trimmed()))
+                    throw ReaderFailed("a blank or untrimmed message");
             },
         },
     };
@@ -506,9 +507,9 @@ TEST(AnswerMutationTest, AnswersNestedTooDeepAreRefusedWhole)
         EXPECT_EQ(verdict.unexpected, std::string()) << name << ": " << answer.constData();
         EXPECT_STREQ(outcomeName(verdict.outcome), "DecodingException") << name << ": " << answer.constData();
     }
-    // An error body that deep is no JSON to take a message from: its text is the message.
+    // An error body that deep is no JSON to take a message from, and no text to show either.
     const QByteArray refusal = R"({"deep":)" + deep + R"(,"a":1,"b":2,"c":3,"d":4,"message":"Refused"})";
-    EXPECT_EQ(ApiResponseMessageParser::extractMessage(QString::fromLatin1(refusal)), QString::fromLatin1(refusal));
+    EXPECT_EQ(ApiResponseMessageParser::extractMessage(QString::fromLatin1(refusal)), std::nullopt);
 
     // Up to the limit, counting the answer's own levels, values still read.
     const auto permissions = [&client](int depth) {

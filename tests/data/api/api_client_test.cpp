@@ -104,10 +104,15 @@ TEST(ApiClientTest, ExtractMessageCases)
     const std::pair<const char *, std::optional<QString>> cases[] = {
         {R"({"message":"  Invalid company code  "})", QStringLiteral("Invalid company code")},
         {"  Service down for maintenance \n", QStringLiteral("Service down for maintenance")},
-        {R"(  {"error":"x"}  )", QStringLiteral(R"({"error":"x"})")},
-        {R"({"message":"   "})", QStringLiteral(R"({"message":"   "})")},
-        {R"({"message":5})", QStringLiteral(R"({"message":5})")},
-        {R"(["message"])", QStringLiteral(R"(["message"])")},
+        // JSON without a message, a cut answer and a page are nothing to show a cashier.
+        {R"(  {"error":"x"}  )", std::nullopt},
+        {R"({"success":false})", std::nullopt},
+        {R"({"message":"   "})", std::nullopt},
+        {R"({"message":5})", std::nullopt},
+        {R"(["message"])", std::nullopt},
+        {R"({"success":false,"mess)", std::nullopt},
+        {"<html><body><h1>502 Bad Gateway</h1></body></html>", std::nullopt},
+        {"line one\nline two", std::nullopt},
         {"", std::nullopt},
         {"   \n ", std::nullopt},
     };
@@ -139,7 +144,8 @@ TEST(ApiClientTest, ErrorBodiesReachTheCallerAsRemoteFailures)
     EXPECT_EQ(empty.statusCode(), 500);
     EXPECT_FALSE(empty.message());
     EXPECT_EQ(ApiFailureMessage::resolve(empty.message(), QStringLiteral("fallback")), QStringLiteral("fallback"));
-    EXPECT_EQ(mapped("/json").message(), QStringLiteral(R"({"errors":{"name":["required"]}})"));
+    // JSON without a message is nothing to show a cashier: the screen's own text then.
+    EXPECT_EQ(mapped("/json").message(), std::nullopt);
 }
 
 TEST(ApiClientTest, SendsTheHeaderTableInOrder)

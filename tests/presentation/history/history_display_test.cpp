@@ -232,7 +232,8 @@ TEST(HistoryReceiptTest, TaxOrDiscountComesFromTotalMinusLines)
     EXPECT_EQ(r.cashier, QStringLiteral("Omar"));
     EXPECT_EQ(r.payment, QStringLiteral("Card"));
     EXPECT_EQ(r.orderNumber, QStringLiteral("1042"));
-    EXPECT_EQ(r.lines[0], (OrderReceiptLine{QStringLiteral("Tea"), 3, 2.5, 5.0, std::nullopt}));
+    // The quantity as sold, not rounded to a whole unit.
+    EXPECT_EQ(r.lines[0], (OrderReceiptLine{QStringLiteral("Tea"), 2.6, 2.5, 5.0, std::nullopt}));
     EXPECT_EQ(r.lines[1].unitPrice, 0.0);
     EXPECT_FALSE(r.qrCode.has_value());
     EXPECT_TRUE(r.simulated);

@@ -1,6 +1,7 @@
 // The export: CSV cells and document, and the walks over every page and every day of a filter.
 #include "presentation/reports/order_history_walk.h"
 #include "presentation/reports/report_csv.h"
+#include "core/localization/money_text.h"
 #include "reports_env.h"
 
 #include <QSignalSpy>
@@ -67,6 +68,15 @@ TEST(ReportCsvTest, DocumentIsUtf8WithBomAndAmountsAsSent)
                                        "فلافل x2; =cmd x1.50"));
     EXPECT_TRUE(lines[2].isEmpty());
     EXPECT_EQ(ReportCsv::document({}), QByteArray("\xEF\xBB\xBF") + lines[0].toUtf8() + "\r\n");
+
+    // With the shop's currency the amount columns name it and hold its decimals.
+    MoneyText::setShopCurrency(ShopCurrency{QStringLiteral("JOD"), 2, false});
+    order.totalPrice = QStringLiteral("1,234.505");
+    const QStringList priced = QString::fromUtf8(ReportCsv::document({order}).mid(3)).split(QStringLiteral("\r\n"));
+    MoneyText::setShopCurrency(std::nullopt);
+    EXPECT_EQ(priced[0], QStringLiteral("Order,Status,Payment,Items,Qty,Total (JOD),Refunded (JOD),Refundable (JOD),Refunds,Lines"));
+    EXPECT_TRUE(priced[1].startsWith(QStringLiteral("B1-000042,Partially refunded,نقدي,2,3,1234.51,2.00,1232.50,1,")))
+        << priced[1].toStdString();
 }
 
 TEST(ReportCsvTest, ALineStartingWithAFormulaIsDisarmedToo)
@@ -157,7 +167,10 @@ TEST(DailyRevenueWalkTest, OneSummaryPerDayOfAtMost31)
     env.api.backend.setFallback([](const HttpFixtureServer::Request &request) {
         const QUrlQuery query = exportQueryOf(request);
         const QDate day = QDate::fromString(query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
-        const QString revenue = day.day() == 3 ? QStringLiteral("n/a") : QStringLiteral("%1.250").arg(day.day() * 10);
+        // Day 27 comes grouped, as a backend may write it.
+        const QString revenue = day.day() == 3    ? QStringLiteral("n/a")
+                                : day.day() == 27 ? QStringLiteral("1,270.250")
+                                                  : QStringLiteral("%1.250").arg(day.day() * 10);
         return Response::json(200, test::historyAnswer(1, 1, 1, 1, 1, revenue));
     });
     DailyRevenueWalk walk(env.orders, {.refundStatus = QStringLiteral("not_refunded"), .dateFrom = QDate(2026, 2, 27),
@@ -165,7 +178,7 @@ TEST(DailyRevenueWalkTest, OneSummaryPerDayOfAtMost31)
     const std::optional<QList<DailyRevenue>> days = test::await(walk.run());
     ASSERT_TRUE(days.has_value());
     ASSERT_EQ(days->size(), 6);
-    EXPECT_EQ(days->at(0), (DailyRevenue{QDate(2026, 2, 27), 270.25, QStringLiteral("270.250")}));
+    EXPECT_EQ(days->at(0), (DailyRevenue{QDate(2026, 2, 27), 1270.25, QStringLiteral("1,270.250")}));
     EXPECT_EQ(days->at(2), (DailyRevenue{QDate(2026, 3, 1), 10.25, QStringLiteral("10.250")}));
     EXPECT_EQ(days->at(4), (DailyRevenue{QDate(2026, 3, 3), 0.0, QStringLiteral("n/a")}));
     for (const HttpFixtureServer::Request &request : env.api.backend.requestsTo(exportHistoryPath)) {

@@ -18,7 +18,9 @@ TEST(ReportFormatTest, MoneyHasTwoDecimalsAndLeavesOtherTextsAlone)
                           Case{"12.345", "$12.35"}, Case{"0.005", "$0.01"}, Case{"-12.345", "$-12.35"},
                           Case{"-0.001", "$0.00"},
                           // Not numbers: shown as sent.
-                          Case{"abc", "abc"}, Case{"1,234.5", "1,234.5"}, Case{"nan", "nan"}, Case{"inf", "inf"}}) {
+                          Case{"abc", "abc"}, Case{"1,23.5", "1,23.5"}, Case{"nan", "nan"}, Case{"inf", "inf"},
+                          // Grouped as a backend may write it.
+                          Case{"1,234.5", "$1234.50"}}) {
         EXPECT_EQ(ReportFormat::money(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     }
 }

@@ -7,12 +7,19 @@ std::optional<QString> ApiResponseMessageParser::extractMessage(const QString &b
     const QString trimmed = body.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // A JSON answer, or what is left of one, is never a message for the cashier; nor is a page. The
+    // caller shows its own text then, and the body stays in the log.
+    const bool looksLikeData = trimmed.startsWith(u'{') || trimmed.startsWith(u'[');
+    if (!looksLikeData) {
+        const bool shortLine = trimmed.size() <= maxPlainMessage && !trimmed.contains(u'\n') && !trimmed.contains(u'<');
+        return shortLine ? std::optional<QString>(trimmed) : std::nullopt;
+    }
     Json decoded;
     try {
         // The shared reader refuses bodies nested deep enough to overflow the stack.
         decoded = JsonRead::parse(trimmed.toUtf8());
     } catch (const DecodingException &) {
-        return trimmed;
+        return std::nullopt;
     }
     if (decoded.is_object()) {
         const Json &message = JsonRead::at(decoded, "message");
@@ -22,5 +29,5 @@ std::optional<QString> ApiResponseMessageParser::extractMessage(const QString &b
                 return text;
         }
     }
-    return trimmed;
+    return std::nullopt;
 }

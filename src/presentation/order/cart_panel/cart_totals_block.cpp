@@ -1,5 +1,6 @@
 #include "presentation/order/cart_panel/cart_totals_block.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -12,8 +13,7 @@
 
 QString cartMoneyText(double amount)
 {
-    // Adding 0.0 turns a rounded -0.0 into 0.0, so nothing ever reads "$-0.00".
-    return QStringLiteral("$") + QString::number(OrderTaxCalculator::roundMoney(amount) + 0.0, 'f', 2);
+    return MoneyText::format(amount);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "presentation/order/dialogs/override_price_dialog.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/s.h"
 #include "core/theme/app_theme.h"
 #include "presentation/order/dialogs/dialog_text_field.h"
@@ -24,7 +25,7 @@ OverridePriceDialog::OverridePriceDialog(QWidget *parent, QString orderName, boo
     setObjectName(QStringLiteral("overridePriceDialog"));
     m_title->setText(orderName);
     m_price->makePriceField();
-    m_price->setText(QString::number(OrderTaxCalculator::roundMoney(currentUnitPrice) + 0.0, 'f', 2));
+    m_price->setText(MoneyText::figure(currentUnitPrice));
     // Typing replaces the current price.
     m_price->edit()->selectAll();
     m_price->edit()->setFocus();

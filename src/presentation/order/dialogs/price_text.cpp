@@ -1,6 +1,7 @@
 #include "presentation/order/dialogs/price_text.h"
 
-#include "domain/pricing/order_tax_calculator.h"
+#include "core/localization/money_text.h"
+#include "domain/pricing/money.h"
 
 #include <QLocale>
 
@@ -33,15 +34,14 @@ std::optional<double> PriceText::parse(const QString &text)
 
 QString PriceText::money(double amount)
 {
-    // + 0.0 keeps a rounded negative zero from showing as "-0.00".
-    return QString(u'$' + QString::number(OrderTaxCalculator::roundMoney(amount) + 0.0, 'f', 2));
+    return MoneyText::format(amount);
 }
 
 QString PriceText::orderAmount(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return money(0.0);
-    const std::optional<double> value = readNumber(text);
+    const std::optional<double> value = Money::read(text);
     return value ? money(*value) : text;
 }
 

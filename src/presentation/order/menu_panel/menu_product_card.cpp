@@ -1,5 +1,6 @@
 #include "presentation/order/menu_panel/menu_product_card.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/app_language.h"
 #include "core/localization/s.h"
 #include "core/theme/app_colors.h"
@@ -19,7 +20,7 @@ namespace {
 
 QString cardMoney(double amount)
 {
-    return QString(u'$' + QString::number(OrderTaxCalculator::roundMoney(amount) + 0.0, 'f', 2));
+    return MoneyText::format(amount);
 }
 
 struct CardFonts

@@ -1,16 +1,14 @@
 #include "presentation/order/printing/history_receipt.h"
 
+#include "domain/pricing/money.h"
+
 #include <cmath>
 
 namespace {
 
 double parsed(const QString &text)
 {
-    QString plain = text;
-    plain.remove(u',');
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return Money::read(text).value_or(0.0);
 }
 
 QString taxPercentOf(double tax, double subtotal)
@@ -34,8 +32,7 @@ OrderReceipt HistoryReceipt::fromOrder(const QString &branchName, const QString 
     for (const OrderHistoryItemEntity &item : order.items) {
         OrderReceiptLine line;
         line.name = item.itemName;
-        const double quantity = std::round(parsed(item.itemQuantity));
-        line.quantity = std::fabs(quantity) < 1e9 ? static_cast<int>(quantity) : 0;
+        line.quantity = parsed(item.itemQuantity);
         line.unitPrice = parsed(item.itemPrice);
         line.lineTotal = parsed(item.itemSubtotal);
         receipt.subtotal += line.lineTotal;

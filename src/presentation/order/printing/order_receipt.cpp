@@ -1,5 +1,6 @@
 #include "presentation/order/printing/order_receipt.h"
 
+#include "core/localization/money_text.h"
 #include "domain/pricing/order_tax_calculator.h"
 
 OrderReceipt OrderReceipt::fromCart(const QString &branchName, const QString &cashierName,
@@ -13,7 +14,7 @@ OrderReceipt OrderReceipt::fromCart(const QString &branchName, const QString &ca
     receipt.lines.reserve(lines.size());
     for (const CartLineEntity &line : lines) {
         taxLines.append({line.quantity, line.unitPrice, line.product.taxRatePercentage});
-        receipt.lines.append({line.orderName(languageCode), line.quantity, line.unitPrice,
+        receipt.lines.append({line.orderName(languageCode), static_cast<double>(line.quantity), line.unitPrice,
                               line.quantity * line.unitPrice, line.toppingsLabel(languageCode)});
     }
     const OrderTaxSummary summary = OrderTaxCalculator::calculate(discount, taxLines, mode);
@@ -49,6 +50,5 @@ OrderReceipt OrderReceipt::copyWith(bool simulatedValue, const QString &orderNum
 
 QString formatReceiptMoney(double amount)
 {
-    // + 0.0 keeps a rounded negative zero from printing as "-0.00".
-    return QString(u'$' + QString::number(OrderTaxCalculator::roundMoney(amount) + 0.0, 'f', 2));
+    return MoneyText::format(amount);
 }

@@ -13,7 +13,7 @@
 struct OrderReceiptLine
 {
     QString name;
-    int quantity = 0;
+    double quantity = 0.0; // a reprinted line may hold part of a unit
     double unitPrice = 0.0;
     double lineTotal = 0.0; // quantity × unit price, not rounded
     std::optional<QString> toppings;

@@ -3,6 +3,8 @@
 #include "core/localization/s.h"
 #include "presentation/order/printing/print_document.h"
 
+#include <QLocale>
+
 namespace {
 
 constexpr qreal receiptLineHeight = 1.3;
@@ -60,7 +62,8 @@ QImage OrderReceiptView::render() const
         }
         doc.addGap(4);
         doc.addPairRow(PrintDocument::leftToRight(
-                           QString(QString::number(line.quantity) + u" x " + formatReceiptMoney(line.unitPrice))),
+                           QString(QString::number(line.quantity, 'g', QLocale::FloatingPointShortest) + u" x "
+                                   + formatReceiptMoney(line.unitPrice))),
                        receiptMoney(line.lineTotal), receiptStyle(16), receiptStyle(16, QFont::Bold));
     }
 

@@ -49,7 +49,7 @@ OrderReceipt receiptFrom(const Json &object)
     if (const Json *lines = JsonRead::array(object, "lines")) {
         for (const Json &line : *lines) {
             receipt.lines.append({JsonRead::string(line, "name").value_or(QString()),
-                                  JsonRead::integer(line, "quantity").value_or(0),
+                                  JsonRead::number(line, "quantity").value_or(0.0),
                                   JsonRead::number(line, "unit_price").value_or(0.0),
                                   JsonRead::number(line, "line_total").value_or(0.0),
                                   JsonRead::string(line, "toppings")});
