@@ -340,7 +340,11 @@ int ticketFiles(const QString &dir)
     return static_cast<int>(QDir(dir).entryList({QStringLiteral("*.png")}, QDir::Files).size());
 }
 
-bool signInKnownTerminal(Client &client, const Window &window)
+namespace {
+
+// Types the demo manager's sign-in once the sign-in screen shows. The company code field has the
+// focus; Enter moves on and, in the password field, signs in.
+bool typeSignIn(Client &client, const Window &window)
 {
     using namespace std::chrono_literals;
     if (!client.waitForRoute(QStringLiteral("/login"), 20s))
@@ -351,22 +355,23 @@ bool signInKnownTerminal(Client &client, const Window &window)
         type(text);
         key(QStringLiteral("Return"));
     }
-    return client.waitForRoute(QStringLiteral("/home"), 60s);
+    return true;
+}
+
+} // namespace
+
+bool signInKnownTerminal(Client &client, const Window &window)
+{
+    using namespace std::chrono_literals;
+    return typeSignIn(client, window) && client.waitForRoute(QStringLiteral("/home"), 60s);
 }
 
 bool signInNewTerminal(Client &client, const Window &window, const QString &deviceName,
                        const std::function<void(const QString &step)> &onStep)
 {
     using namespace std::chrono_literals;
-    if (!client.waitForRoute(QStringLiteral("/login"), 20s))
+    if (!typeSignIn(client, window))
         return false;
-    // The company code field has the focus; Enter moves on and, in the password field, signs in.
-    focus(window);
-    QThread::msleep(300);
-    for (const QString &text : {QStringLiteral("DEMO"), QStringLiteral("manager"), QStringLiteral("demo1234")}) {
-        type(text);
-        key(QStringLiteral("Return"));
-    }
     // A terminal the backend does not know: the branch dialog (drawn inside the window; Enter takes
     // the first branch), then the registration screen, where the name field has the focus.
     const Probe probe(client.probePath());

@@ -83,13 +83,26 @@ TEST(CallCenterCubitTest, StartsLiveWithTheSessionsAuthorizationAndCatchesUpOnEa
     EXPECT_EQ(f.live.disconnects, 1);
 }
 
-// One row: what the backend holds, the event, and what the list and the notices show after it.
+// One row: what is done on a started controller, and what the list and the notices show after it.
 struct EventCase
 {
     const char *name;
     std::function<void(Fixture &)> act;
     std::function<void(Fixture &)> check;
 };
+
+// Each row on a fresh, started controller, with the requests of the start forgotten.
+void runCases(const QList<EventCase> &cases)
+{
+    for (const EventCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.start();
+        f.backend.env.api.backend.clearRequests();
+        row.act(f);
+        row.check(f);
+    }
+}
 
 TEST(CallCenterCubitTest, LiveEventsFollowTheVersionRules)
 {
@@ -198,14 +211,7 @@ TEST(CallCenterCubitTest, LiveEventsFollowTheVersionRules)
          },
          [&](Fixture &f) { EXPECT_EQ(test::idsOf(f.cubit.state()).first(), c); }},
     };
-    for (const EventCase &row : cases) {
-        SCOPED_TRACE(row.name);
-        Fixture f;
-        f.start();
-        f.backend.env.api.backend.clearRequests();
-        row.act(f);
-        row.check(f);
-    }
+    runCases(cases);
 }
 
 TEST(CallCenterCubitTest, ActionsAndTheirIdempotencyKeys)
@@ -346,12 +352,7 @@ TEST(CallCenterCubitTest, NothingOlderReplacesNewer)
         answer.delay = std::chrono::milliseconds(300);
         return answer;
     };
-    const struct
-    {
-        const char *name;
-        std::function<void(Fixture &)> act;
-        std::function<void(Fixture &)> check;
-    } cases[] = {
+    const QList<EventCase> cases{
         {"a late accept answer does not bring back an order cancelled meanwhile",
          [&](Fixture &f) {
              f.backend.env.api.backend.on("POST", acceptPath, slow(ScriptedCallCenter::order(a, 3, "accepted")));
@@ -414,14 +415,7 @@ TEST(CallCenterCubitTest, NothingOlderReplacesNewer)
              EXPECT_EQ(f.listed(a)->version, 4);
          }},
     };
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.name);
-        Fixture f;
-        f.start();
-        f.backend.env.api.backend.clearRequests();
-        row.act(f);
-        row.check(f);
-    }
+    runCases(cases);
 }
 
 // Actions run per order: one order's action neither frees nor blocks another's buttons.
