@@ -15,6 +15,8 @@
 #include "presentation/order/printing/placed_order_printer.h"
 #include "presentation/order/printing/print_job_record.h"
 
+#include <QTimer>
+
 #include <exception>
 #include <memory>
 
@@ -83,8 +85,13 @@ QCoro::Task<void> PlaceOrderFlow::run()
 
 void PlaceOrderFlow::release(quint64 ticket)
 {
-    if (ticket == m_runs)
-        m_running = false;
+    if (ticket != m_runs)
+        return;
+    m_running = false;
+    if (m_missedPrintsWaiting) {
+        m_missedPrintsWaiting = false;
+        QTimer::singleShot(0, this, [this] { launchTask(printMissedOrders()); });
+    }
 }
 
 QCoro::Task<std::optional<PaymentMethodEntity>> PlaceOrderFlow::pickPaymentMethod()
@@ -265,21 +272,23 @@ QCoro::Task<bool> PlaceOrderFlow::printAndSettle(PlacedOrderPrintJob job, QStrin
 
 QCoro::Task<void> PlaceOrderFlow::printMissedOrders()
 {
-    if (m_running || !m_ui)
+    if (!m_ui)
         co_return;
     const QPointer<PlaceOrderFlow> self(this);
     const QPointer<PlaceOrderFlowUi> ui = m_ui;
     MenuCubit &cubit = m_services.cubit;
-    m_running = true;
-    const quint64 ticket = ++m_runs;
+    // Reading holds nothing: F10 pressed meanwhile places as usual.
     QCoro::Task<QList<UnprintedOrderEntity>> reading = cubit.unprintedOrders();
     const QList<UnprintedOrderEntity> missed = co_await std::move(reading);
-    if (!self || !ui)
+    if (!self || !ui || missed.isEmpty())
         co_return;
-    if (missed.isEmpty()) {
-        release(ticket);
+    if (m_running) {
+        // Asked once the placement under way has ended.
+        m_missedPrintsWaiting = true;
         co_return;
     }
+    m_running = true;
+    const quint64 ticket = ++m_runs;
     const auto waiting = std::count_if(missed.cbegin(), missed.cend(),
                                        [](const UnprintedOrderEntity &order) { return order.waitingUpload; });
     QCoro::Task<MissedPrintsChoice> asking = ui->askAboutMissedPrints(int(missed.size()), int(waiting));

@@ -74,5 +74,7 @@ private:
     PlaceOrderFlowServices m_services;
     QPointer<PlaceOrderFlowUi> m_ui;
     bool m_running = false;
+    // Placements a stopped till never printed were found while a placement ran: asked after it.
+    bool m_missedPrintsWaiting = false;
     quint64 m_runs = 0; // tickets handed out
 };

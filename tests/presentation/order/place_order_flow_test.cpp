@@ -550,3 +550,17 @@ TEST(PlaceOrderFlowTest, OrdersATillThatStoppedNeverPrintedAreOfferedAtTheNextSt
         EXPECT_FALSE(next.flow.isRunning());
     }
 }
+
+// Looking for what a stopped till left unprinted holds nothing: a placement started meanwhile goes out.
+TEST(PlaceOrderFlowTest, APlacementStartedWhileTheStartUpCheckReadsGoesOut)
+{
+    FlowFixture x;
+    x.f.env.backend.on("POST", bulkPath, Response::json(200, acceptedOrder(7)));
+    x.fillCart(2);
+    QCoro::Task<void> checking = x.flow.printMissedOrders();
+    x.run();
+    test::await(std::move(checking));
+    EXPECT_EQ(x.ordersSent(), 1);
+    EXPECT_EQ(x.finished, (Outcomes{{true, true}}));
+    EXPECT_FALSE(x.flow.isRunning());
+}
