@@ -109,8 +109,21 @@ Client::Client(const QString &backendOrigin, const QString &dataDir, const QStri
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // VANTRO_E2E_CLIENT runs another build of the client, or a wrapper that starts it (a profiler).
-    m_process.start(qEnvironmentVariable("VANTRO_E2E_CLIENT", QStringLiteral(VANTRO_CLIENT_PATH)), {});
+    const QString program = qEnvironmentVariable("VANTRO_E2E_CLIENT", QStringLiteral(VANTRO_CLIENT_PATH));
+    m_process.start(program, {});
     m_process.waitForStarted(10000);
+    // On a loaded machine the virtual X server has refused a client's first connection now and then,
+    // although it had accepted another a moment before; that is the test's display, not the product:
+    // the client starts once more. (It ends within a second when it happens.)
+    if (m_process.waitForFinished(1500)) {
+        const QString early = QString::fromUtf8(m_process.readAll());
+        m_output += early;
+        if (early.contains(QStringLiteral("could not connect to display"))) {
+            qWarning("e2e: the client could not reach the X server; starting it once more");
+            m_process.start(program, {});
+            m_process.waitForStarted(10000);
+        }
+    }
 }
 
 Client::~Client()
@@ -413,15 +426,7 @@ SignedInTill::SignedInTill(const QString &deviceName, const QString &fingerprint
     }
     m_probe = std::make_unique<Probe>(QDir(path()).filePath(QStringLiteral("probe.json")));
     m_client = std::make_unique<Client>(m_server->origin(), clientDir(), fingerprint, m_probe->environment());
-    std::optional<Window> window = waitForClientWindow(20s);
-    // On a loaded machine the virtual X server has refused a client's first connection now and then,
-    // although it had accepted one just before; that is the test's display, not the product: once more.
-    if (!window && m_client->output().contains(QStringLiteral("could not connect to display"))) {
-        qWarning("e2e: the client could not reach the X server; starting it once more");
-        m_client.reset();
-        m_client = std::make_unique<Client>(m_server->origin(), clientDir(), fingerprint, m_probe->environment());
-        window = waitForClientWindow(20s);
-    }
+    const std::optional<Window> window = waitForClientWindow(20s);
     if (!window) {
         m_failure = QStringLiteral("the client's window did not show:\n") + m_client->output();
         return;
