@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
 
 double Money::round(double amount, int decimals)
 {

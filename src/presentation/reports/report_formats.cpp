@@ -8,20 +8,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-std::optional<double> parseReportNumber(const QString &text)
-{
-    return Money::read(text);
-}
-
-double roundCents(double value)
-{
-    return Money::round(value, 2);
-}
-
-} // namespace
-
 namespace ReportFormat {
 
 QString money(const QString &amount)
@@ -33,12 +19,12 @@ QString money(const QString &amount)
 
 QString quantity(const QString &quantity)
 {
-    const std::optional<double> value = parseReportNumber(quantity);
+    const std::optional<double> value = Money::read(quantity);
     if (!value)
         return quantity;
     if (*value == std::trunc(*value))
         return QString::number(*value, 'f', 0);
-    return QString::number(roundCents(*value), 'f', 2);
+    return QString::number(Money::round(*value, 2), 'f', 2);
 }
 
 QString shortOrderNumber(const QString &orderNumber)

@@ -47,7 +47,7 @@ QString PriceText::orderAmount(const QString &text)
 
 bool PriceText::isAboveZero(const QString &text)
 {
-    const std::optional<double> value = readNumber(text);
+    const std::optional<double> value = Money::read(text);
     return value && *value > 0.0;
 }
 
